@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+// The spreadsheet engine's automation objects, as the program calls them. Every call may
+// raise RunTimeError: 1004 with the engine's message for a failed method, or another
+// run-time error with a description a user can act on. Objects stay valid until their
+// application quits; a call on an object whose application has quit raises an error.
+
+class ExcelRange
+{
+public:
+    virtual ~ExcelRange() = default;
+    // Range.PrintOut Copies:=, Collate:= : only the block goes to the active printer.
+    virtual void printOut(int copies, bool collate) = 0;
+};
+
+class ExcelWorksheet
+{
+public:
+    virtual ~ExcelWorksheet() = default;
+    // Makes this the one selected sheet of the active window (and the active sheet).
+    // Raises 1004 for a sheet that is not visible.
+    virtual void select() = 0;
+    // UsedRange.Rows(UsedRange.Rows.Count).Row and the same for columns; an empty sheet's
+    // used range is A1, giving 1 and 1.
+    virtual int usedRangeLastRow() = 0;
+    virtual int usedRangeLastColumn() = 0;
+    // Cells(row, column).Text: the cell's displayed text.
+    virtual QString cellText(int row, int column) = 0;
+    virtual int index() = 0; // 1-based position among the workbook's sheets
+    virtual QString name() = 0;
+    virtual bool visible() = 0;
+};
+
+class ExcelWorkbook
+{
+public:
+    virtual ~ExcelWorkbook() = default;
+    // Workbook.Worksheets, in workbook order (chart sheets are not worksheets).
+    virtual std::vector<std::shared_ptr<ExcelWorksheet>> worksheets() = 0;
+    // Workbook.PrintOut: all sheets of the workbook go to the active printer as one job.
+    virtual void printOut(int copies, bool collate) = 0;
+    // Closes without saving and without a prompt.
+    virtual void close() = 0;
+};
+
+class ExcelApplication
+{
+public:
+    virtual ~ExcelApplication() = default;
+    // The application's default property, its Name.
+    virtual QString defaultProperty() = 0;
+    // Workbooks.Open path: raises when the file cannot be opened as a workbook.
+    virtual std::shared_ptr<ExcelWorkbook> workbooksOpen(const QString& path) = 0;
+    virtual int workbooksCount() = 0;
+    // Workbooks(n), 1-based; raises 9 for a bad index.
+    virtual std::shared_ptr<ExcelWorkbook> workbooks(int n) = 0;
+    virtual std::shared_ptr<ExcelWorkbook> activeWorkbook() = 0;
+    virtual std::shared_ptr<ExcelWorksheet> activeSheet() = 0;
+    // ActiveWindow.SelectedSheets.PrintOut: the selected sheets go to the active printer as one job.
+    virtual void printOutSelectedSheets(int copies, bool collate) = 0;
+    virtual bool visible() = 0;
+    virtual void setVisible(bool visible) = 0;
+    // InputBox(Prompt:=, Type:=8): the engine's own cell-range picker, with the workbook's
+    // window shown. Returns the chosen block, or nullptr when the answer is not an object
+    // (cancelled or closed).
+    virtual std::shared_ptr<ExcelRange> inputBoxRange(const QString& prompt, int type) = 0;
+    // "<device name> on <port>"; setting a text that names no installed printer raises 1004.
+    virtual QString activePrinter() = 0;
+    virtual void setActivePrinter(const QString& printer) = 0;
+    virtual void setDisplayAlerts(bool displayAlerts) = 0;
+    // Ends this instance: its workbooks close without prompts.
+    virtual void quit() = 0;
+};
+
+class ExcelEngine
+{
+public:
+    virtual ~ExcelEngine() = default;
+    // CreateObject("Excel.Application"): a new instance; raises when none can be started.
+    virtual std::shared_ptr<ExcelApplication> createApplication() = 0;
+    // GetObject(, "Excel.Application"): the instance the user already runs; raises when none.
+    virtual std::shared_ptr<ExcelApplication> getActiveApplication() = 0;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Paths inside the program are Windows path text ("C:\Data\Q1.xlsx"). The drive C: is the
+// host's root; drive letters are case-insensitive. Other drives and network paths name nothing
+// on this host.
+namespace HostPath {
+
+// The host path for Windows path text, or nothing when the text names no host location
+// (another drive, a network path, a relative path). "C:" and "C:\" both give "/".
+std::optional<QString> toHost(const QString& windowsPath);
+
+// Windows path text for an absolute host path: "/home/ann/Q1.xlsx" gives "C:\home\ann\Q1.xlsx",
+// "/" gives "C:\". A trailing slash is kept as a trailing backslash.
+QString fromHost(const QString& hostPath);
+
+} // namespace HostPath

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct PrinterInfo
+{
+    QString deviceName;
+    QString port;
+};
+
+// The installed printers, and the hand-over of a rendered job to one of them.
+class Printers
+{
+public:
+    virtual ~Printers() = default;
+    // In the order the platform lists them.
+    virtual QList<PrinterInfo> installed() = 0;
+    // Hands a job, already rendered as a PDF file at jobFile (a host path that the printer
+    // may move or delete), to the installed printer with this device name. Returns when the
+    // printer has handled it; raises RunTimeError when the printer is missing or fails the job.
+    virtual void print(const QString& deviceName, const QString& jobFile, const QString& documentName) = 0;
+};

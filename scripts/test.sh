@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+BUILD_DIR=${ORVELLE_BUILD_DIR:-build}
+# The engine's own window (cell-block picking) needs an X server; everything else runs on
+# Qt's offscreen platform.
+exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 "$@"

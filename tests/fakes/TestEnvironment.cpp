@@ -1,0 +1,54 @@
+#include "fakes/TestEnvironment.h"
+
+#include "platform/HostPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const char* const kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME", "TMPDIR"};
+}
+
+TestEnvironment::TestEnvironment()
+{
+    const QString base = m_dir.path();
+    for (const char* name : kVariables) {
+        m_saved.append({name, qgetenv(name)});
+        const QString sub = QString::fromLatin1(name).toLower();
+        QDir().mkpath(base + QStringLiteral("/env/") + sub);
+        qputenv(name, QFile::encodeName(base + QStringLiteral("/env/") + sub));
+    }
+    QDir().mkpath(root());
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    for (const auto& [name, value] : m_saved) {
+        if (value.isNull())
+            qunsetenv(name.constData());
+        else
+            qputenv(name.constData(), value);
+    }
+}
+
+QString TestEnvironment::root() const { return m_dir.path() + QStringLiteral("/files"); }
+
+QString TestEnvironment::mkdir(const QString& relative) const
+{
+    const QString path = root() + u'/' + relative;
+    QDir().mkpath(path);
+    return path;
+}
+
+QString TestEnvironment::writeFile(const QString& relative, const QByteArray& content) const
+{
+    const QString path = root() + u'/' + relative;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+    return path;
+}
+
+QString TestEnvironment::windowsPath(const QString& hostPath) { return HostPath::fromHost(hostPath); }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A private home for one test: XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, HOME and TMPDIR
+// point into a fresh temporary folder, so no test touches the real user's settings, registry
+// file or printer list. The previous values come back when it goes.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
+
+    // The host path of the temporary root, and a folder below it (created).
+    QString root() const;
+    QString mkdir(const QString& relative) const;
+    // Writes a file below the root (folders created); returns its host path.
+    QString writeFile(const QString& relative, const QByteArray& content = {}) const;
+    // Windows path text for a host path below the root.
+    static QString windowsPath(const QString& hostPath);
+
+private:
+    QTemporaryDir m_dir;
+    QList<QPair<QByteArray, QByteArray>> m_saved;
+};
