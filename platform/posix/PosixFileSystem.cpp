@@ -1,0 +1,413 @@
+#include "platform/posix/PosixFileSystem.h"
+
+#include "platform/Ansi.h"
+#include "platform/HostPath.h"
+#include "platform/RunTimeError.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kDosBits = FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System | FileAttribute::Archive;
+
+// The host path of Windows path text after its trip through the ANSI code page.
+std::optional<QByteArray> hostPathOf(const QString& windowsPath)
+{
+    const std::optional<QString> host = HostPath::toHost(Ansi::roundTrip(windowsPath));
+    if (!host)
+        return std::nullopt;
+    return QFile::encodeName(*host);
+}
+
+// "/a/b/" names the same thing as "/a/b", but lstat() would follow a link given with the
+// slash; the link bit belongs to the link itself.
+QByteArray withoutTrailingSlashes(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    if (path.size() > 1 && path.count('/') == path.size())
+        return QByteArrayLiteral("/");
+    return path;
+}
+
+QByteArray lastComponent(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+bool isDotOrDotDot(const char* name)
+{
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+bool directoryExists(const QByteArray& path)
+{
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A failed examination of a path, as the runtime words it: a missing name in an existing
+// folder is "File not found", a missing folder on the way "Path not found".
+RunTimeError examineError(int error, const QByteArray& path)
+{
+    switch (error) {
+    case ENOENT: {
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray parent = slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
+        return directoryExists(parent) ? RunTimeError::fileNotFound() : RunTimeError::pathNotFound();
+    }
+    case ENOTDIR:
+        return RunTimeError::pathNotFound();
+    default:
+        return RunTimeError::pathFileAccessError();
+    }
+}
+
+RunTimeError listingError(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return RunTimeError::permissionDenied();
+    case ENOENT:
+    case ENOTDIR:
+        return RunTimeError::pathNotFound();
+    default:
+        return RunTimeError::pathFileAccessError();
+    }
+}
+
+// user.DOSATTRIB as Samba writes it in its text form ("0x22"); anything else is not ours to read.
+std::optional<int> dosAttributes(const QByteArray& path)
+{
+    char buffer[64];
+    const ssize_t size = ::getxattr(path.constData(), "user.DOSATTRIB", buffer, sizeof buffer - 1);
+    if (size < 3)
+        return std::nullopt;
+    const QByteArray text(buffer, size);
+    if (!text.startsWith("0x") && !text.startsWith("0X"))
+        return std::nullopt;
+    qsizetype end = 2;
+    while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text.at(end))))
+        ++end;
+    bool ok = false;
+    const int value = text.mid(2, end - 2).toInt(&ok, 16);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// The attribute value of a host path whose lstat() result is at hand.
+int attributesOf(const QByteArray& path, const struct stat& linkStat)
+{
+    int attributes = 0;
+    struct stat st = linkStat;
+    const bool isLink = S_ISLNK(linkStat.st_mode);
+    if (isLink) {
+        attributes |= FileAttribute::ReparsePoint;
+        struct stat target;
+        if (::stat(path.constData(), &target) == 0)
+            st = target; // a dangling link stays a plain file
+    }
+    attributes |= S_ISDIR(st.st_mode) ? FileAttribute::Directory : FileAttribute::Archive;
+    if ((st.st_mode & S_IWUSR) == 0)
+        attributes |= FileAttribute::ReadOnly;
+    const QByteArray name = lastComponent(path);
+    if (name.startsWith('.') && name != "." && name != "..")
+        attributes |= FileAttribute::Hidden;
+    if (const std::optional<int> dos = dosAttributes(path))
+        attributes = (attributes & ~kDosBits) | (*dos & kDosBits);
+    return attributes;
+}
+
+struct DirCloser
+{
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// The next entry of a listing, nullptr at its end; a failed read raises.
+const dirent* nextEntry(DIR* dir)
+{
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry && errno != 0)
+        throw listingError(errno);
+    return entry;
+}
+
+// Is the entry a folder, following a link to one?
+bool entryIsDirectory(const QByteArray& folder, const dirent* entry)
+{
+    if (entry->d_type == DT_DIR)
+        return true;
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+        return false;
+    return directoryExists(folder + '/' + entry->d_name);
+}
+
+// NTFS yields the names of a folder ordered without regard to case.
+void sortNames(QStringList& names)
+{
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+}
+
+bool hasWildcard(const QString& pattern)
+{
+    return pattern.contains(u'*') || pattern.contains(u'?');
+}
+
+bool sameLetter(QChar a, QChar b)
+{
+    return a == b || a.toCaseFolded() == b.toCaseFolded();
+}
+
+bool matchStarsAndMarks(QStringView name, QStringView pattern)
+{
+    qsizetype n = 0, p = 0;
+    qsizetype starPattern = -1, starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starPattern = p++;
+            starName = n;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || sameLetter(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (starPattern >= 0) {
+            p = starPattern + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool passesMask(int attributes, int mask)
+{
+    for (const int bit : {FileAttribute::Hidden, FileAttribute::System, FileAttribute::Directory}) {
+        if ((attributes & bit) && !(mask & bit))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool PosixFileSystem::matchesWildcard(const QString& name, const QString& pattern)
+{
+    if (matchStarsAndMarks(name, pattern))
+        return true;
+    return pattern.endsWith(QStringLiteral(".*")) && matchStarsAndMarks(name, QStringView(pattern).chopped(2));
+}
+
+int PosixFileSystem::attributes(const QString& path)
+{
+    if (path.isEmpty())
+        throw RunTimeError::fileNotFound();
+    const std::optional<QByteArray> host = hostPathOf(path);
+    if (!host)
+        throw RunTimeError::pathNotFound();
+    const QByteArray target = withoutTrailingSlashes(*host);
+    struct stat st;
+    if (::lstat(target.constData(), &st) != 0)
+        throw examineError(errno, target);
+    const int attributes = attributesOf(target, st);
+    if (target != *host && !(attributes & FileAttribute::Directory))
+        throw RunTimeError::fileNotFound(); // "C:\book.xls\" names no file
+    return attributes;
+}
+
+QDateTime PosixFileSystem::lastModified(const QString& path)
+{
+    if (path.isEmpty())
+        throw RunTimeError::fileNotFound();
+    const std::optional<QByteArray> host = hostPathOf(path);
+    if (!host)
+        throw RunTimeError::pathNotFound();
+    struct stat st;
+    if (::stat(host->constData(), &st) != 0)
+        throw examineError(errno, withoutTrailingSlashes(*host));
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+}
+
+namespace {
+
+// The file to delete; folders and missing paths are "File not found", as the runtime says.
+QByteArray fileToDelete(const QString& path, struct stat& st)
+{
+    if (path.isEmpty())
+        throw RunTimeError::fileNotFound();
+    const std::optional<QByteArray> host = hostPathOf(path);
+    if (!host)
+        throw RunTimeError::pathNotFound();
+    if (::lstat(host->constData(), &st) != 0) {
+        const int error = errno;
+        throw error == EACCES ? RunTimeError::permissionDenied() : examineError(error, *host);
+    }
+    if (S_ISDIR(st.st_mode))
+        throw RunTimeError::fileNotFound();
+    return *host;
+}
+
+void unlinkOrRaise(const QByteArray& host)
+{
+    if (::unlink(host.constData()) == 0)
+        return;
+    switch (errno) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBUSY:
+        throw RunTimeError::permissionDenied();
+    case ENOENT:
+        throw RunTimeError::fileNotFound();
+    default:
+        throw RunTimeError::pathFileAccessError();
+    }
+}
+
+} // namespace
+
+void PosixFileSystem::deleteFile(const QString& path)
+{
+    struct stat st;
+    const QByteArray host = fileToDelete(path, st);
+    // Permission bits do not stop root, but the runtime's delete never removes a read-only file.
+    if (attributesOf(host, st) & FileAttribute::ReadOnly)
+        throw RunTimeError::pathFileAccessError();
+    unlinkOrRaise(host);
+}
+
+void PosixFileSystem::forceDeleteFile(const QString& path)
+{
+    struct stat st;
+    unlinkOrRaise(fileToDelete(path, st));
+}
+
+QStringList PosixFileSystem::listDirectory(const QString& folderAndPattern, int attributeMask)
+{
+    const QString text = Ansi::roundTrip(folderAndPattern);
+    const qsizetype split = std::max(text.lastIndexOf(u'\\'), text.lastIndexOf(u'/'));
+    if (split < 0)
+        return {}; // no folder: a drive-relative or bare name names nothing here
+    QString pattern = text.mid(split + 1);
+    const std::optional<QByteArray> folderHost = hostPathOf(text.left(split + 1));
+    if (!folderHost)
+        return {};
+    const QByteArray folder = withoutTrailingSlashes(*folderHost);
+
+    if (!pattern.isEmpty() && !hasWildcard(pattern)) {
+        // One named file or folder: looked up directly, no listing needed.
+        const QByteArray path = (folder == "/" ? folder : folder + '/') + QFile::encodeName(pattern);
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !passesMask(attributesOf(path, st), attributeMask))
+            return {};
+        return {pattern};
+    }
+    if (pattern.isEmpty())
+        pattern = QStringLiteral("*");
+
+    DirHandle dir(::opendir(folder.constData()));
+    if (!dir) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return {};
+        throw listingError(error);
+    }
+    const QByteArray prefix = folder == "/" ? folder : folder + '/';
+    const bool hiddenAndSystemWanted = (attributeMask & (FileAttribute::Hidden | FileAttribute::System)) ==
+                                       (FileAttribute::Hidden | FileAttribute::System);
+    QStringList names;
+    while (const dirent* entry = nextEntry(dir.get())) {
+        if (isDotOrDotDot(entry->d_name))
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!matchesWildcard(name, pattern))
+            continue;
+        if (hiddenAndSystemWanted && entry->d_type == DT_REG) {
+            // Only the folder bit can exclude it, and the entry type already says it is none.
+        } else {
+            const QByteArray path = prefix + entry->d_name;
+            struct stat st;
+            if (::lstat(path.constData(), &st) != 0 || !passesMask(attributesOf(path, st), attributeMask))
+                continue; // vanished while listing, or not asked for
+        }
+        names.append(name);
+    }
+    sortNames(names);
+    for (QString& name : names)
+        name = Ansi::roundTrip(name);
+    return names;
+}
+
+bool PosixFileSystem::canOpen(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const std::optional<QByteArray> host = hostPathOf(path);
+    if (!host)
+        return false;
+    // Opening with no access rights needs only that the name resolves to something that is
+    // not a folder; stat() asks exactly that without holding a descriptor.
+    struct stat st;
+    return ::stat(host->constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+FolderInfo PosixFileSystem::getFolder(const QString& path)
+{
+    const std::optional<QByteArray> host = path.isEmpty() ? std::nullopt : hostPathOf(path);
+    if (!host)
+        throw RunTimeError::pathNotFound();
+    const QByteArray folder = withoutTrailingSlashes(*host);
+    struct stat st;
+    if (::stat(folder.constData(), &st) != 0) {
+        if (errno == EACCES)
+            throw RunTimeError::permissionDenied();
+        throw RunTimeError::pathNotFound();
+    }
+    if (!S_ISDIR(st.st_mode))
+        throw RunTimeError::pathNotFound();
+    struct stat linkStat;
+    if (::lstat(folder.constData(), &linkStat) != 0)
+        throw RunTimeError::pathNotFound();
+    FolderInfo info;
+    info.attributes = attributesOf(folder, linkStat);
+    info.isRootFolder = folder == "/";
+    return info;
+}
+
+QStringList PosixFileSystem::subFolderNames(const QString& path)
+{
+    const std::optional<QByteArray> host = path.isEmpty() ? std::nullopt : hostPathOf(path);
+    if (!host)
+        throw RunTimeError::pathNotFound();
+    const QByteArray folder = withoutTrailingSlashes(*host);
+    DirHandle dir(::opendir(folder.constData()));
+    if (!dir)
+        throw listingError(errno);
+    QStringList names;
+    while (const dirent* entry = nextEntry(dir.get())) {
+        if (!isDotOrDotDot(entry->d_name) && entryIsDirectory(folder, entry))
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    sortNames(names);
+    return names;
+}

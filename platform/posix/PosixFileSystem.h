@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+// The Windows file operations on this host's file system.
+//
+// Paths arrive as Windows path text and pass through the ANSI code page first, as the
+// program's calls are made in their ANSI form: a character the code page lacks becomes "?"
+// and names nothing here. Drive C: is the host root; other drives and network paths name
+// nothing.
+//
+// Attribute values are built as Wine and Samba build them: 16 for a folder, 32 for anything
+// else, 1 when the owner may not write, 2 for a name beginning with ".", 1024 when the path
+// itself is a symbolic link; a hex text such as "0x22" in the extended attribute
+// user.DOSATTRIB replaces the read-only, hidden, system and archive bits.
+//
+// Enumeration order: names of one folder are yielded sorted without regard to case (as an NTFS
+// folder yields them), ties broken by the exact text, so a scan of the same tree always gives
+// the same list whatever order the host's readdir happens to use.
+class PosixFileSystem : public FileSystem
+{
+public:
+    int attributes(const QString& path) override;
+    QDateTime lastModified(const QString& path) override;
+    void deleteFile(const QString& path) override;
+    void forceDeleteFile(const QString& path) override;
+    // Names come back in their ANSI form, as the runtime's Dir gives them: a name with a
+    // character outside the code page holds "?" there and so cannot be opened by that name.
+    QStringList listDirectory(const QString& folderAndPattern, int attributeMask) override;
+    bool canOpen(const QString& path) override;
+    FolderInfo getFolder(const QString& path) override;
+    // Names come back in full (the folder object speaks Unicode); the caller filters them.
+    QStringList subFolderNames(const QString& path) override;
+
+    // Windows wildcard matching as a directory enumeration does it: "*" any run, "?" any one
+    // character, letters compared without case; a pattern ending in ".*" also matches the
+    // name without that extension, so "*.*" matches every name.
+    static bool matchesWildcard(const QString& name, const QString& pattern);
+};

@@ -1,0 +1,303 @@
+#include "FileTree.h"
+
+#include "platform/RunTimeError.h"
+#include "platform/posix/PosixFileSystem.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// The error number that a call raises, 0 when it raises none.
+int errorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+        return 0;
+    } catch (const RunTimeError& e) {
+        return e.number();
+    }
+}
+
+class PosixFileSystemTest : public ::testing::Test
+{
+protected:
+    TestEnvironment env;
+    FileTree tree{env};
+    PosixFileSystem fs;
+};
+
+TEST_F(PosixFileSystemTest, AttributeValuesFollowWineAndSamba)
+{
+    tree.dir(QStringLiteral("plain"));
+    tree.dir(QStringLiteral(".dotdir"));
+    tree.dir(QStringLiteral("sysdir"));
+    tree.setDosAttrib(QStringLiteral("sysdir"), "0x16");
+    tree.symlink(QStringLiteral("syslink"), tree.host(QStringLiteral("sysdir")));
+    tree.symlink(QStringLiteral("dirlink"), tree.host(QStringLiteral("plain")));
+    tree.file(QStringLiteral("book.xlsx"));
+    tree.file(QStringLiteral("locked.xlsx"));
+    tree.chmod(QStringLiteral("locked.xlsx"), 0444);
+    tree.file(QStringLiteral(".hidden.xlsx"));
+    tree.file(QStringLiteral("h34.xlsx"));
+    tree.setDosAttrib(QStringLiteral("h34.xlsx"), "0x22");
+    tree.file(QStringLiteral("h35.xlsx"));
+    tree.setDosAttrib(QStringLiteral("h35.xlsx"), "0x23");
+    tree.file(QStringLiteral("samba.xlsx"));
+    tree.setDosAttrib(QStringLiteral("samba.xlsx"), QByteArray("0x20\0", 5)); // Samba stores a trailing NUL
+    tree.file(QStringLiteral("binary.xlsx"));
+    tree.setDosAttrib(QStringLiteral("binary.xlsx"), QByteArray("\x03\x00\x00\x00", 4)); // not the text form: ignored
+    tree.symlink(QStringLiteral("filelink.xlsx"), tree.host(QStringLiteral("book.xlsx")));
+    tree.symlink(QStringLiteral("dangling.xlsx"), tree.host(QStringLiteral("gone.xlsx")));
+    tree.file(QStringLiteral("dosdot/.both.xlsx"));
+    tree.setDosAttrib(QStringLiteral("dosdot/.both.xlsx"), "0x20"); // the stored value wins over the dot
+
+    const struct
+    {
+        const char* path;
+        int expected;
+    } rows[] = {
+        {"plain", 16},
+        {"plain\\", 16},
+        {".dotdir", 18},
+        {"sysdir", 22},
+        {"syslink", 1046},
+        {"syslink\\", 1046},
+        {"dirlink", 1040},
+        {"book.xlsx", 32},
+        {"locked.xlsx", 33},
+        {".hidden.xlsx", 34},
+        {"h34.xlsx", 34},
+        {"h35.xlsx", 35},
+        {"samba.xlsx", 32},
+        {"binary.xlsx", 32},
+        {"filelink.xlsx", 1056},
+        {"dangling.xlsx", 1056},
+        {"dosdot\\.both.xlsx", 32},
+    };
+    for (const auto& row : rows) {
+        const QString path = tree.win(QString()) + u'\\' + QString::fromLatin1(row.path);
+        int value = -1;
+        EXPECT_EQ(errorOf([&] { value = fs.attributes(path); }), 0) << row.path;
+        EXPECT_EQ(value, row.expected) << row.path;
+    }
+    // Letters of the drive do not matter.
+    QString lower = tree.win(QStringLiteral("book.xlsx"));
+    lower[0] = u'c';
+    EXPECT_EQ(fs.attributes(lower), 32);
+    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\")), 16);
+}
+
+TEST_F(PosixFileSystemTest, ExaminingMissingPathsRaisesTheRuntimeNumbers)
+{
+    tree.file(QStringLiteral("book.xlsx"));
+    const struct
+    {
+        QString path;
+        int expected;
+    } rows[] = {
+        {tree.win(QStringLiteral("missing.xlsx")), ErrorNumber::FileNotFound},
+        {tree.win(QStringLiteral("nofolder\\missing.xlsx")), ErrorNumber::PathNotFound},
+        {tree.win(QStringLiteral("book.xlsx\\inside.xlsx")), ErrorNumber::PathNotFound},
+        {tree.win(QStringLiteral("book.xlsx")) + u'\\', ErrorNumber::FileNotFound},
+        {QStringLiteral("D:\\Data\\book.xlsx"), ErrorNumber::PathNotFound},
+        {QStringLiteral("\\\\server\\share\\book.xlsx"), ErrorNumber::PathNotFound},
+        {QString(), ErrorNumber::FileNotFound},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(errorOf([&] { fs.attributes(row.path); }), row.expected) << qPrintable(row.path);
+        EXPECT_NE(errorOf([&] { fs.lastModified(row.path); }), 0) << qPrintable(row.path);
+        EXPECT_FALSE(fs.canOpen(row.path)) << qPrintable(row.path);
+    }
+}
+
+TEST_F(PosixFileSystemTest, NamesPassThroughTheAnsiCodePage)
+{
+    const QString euro = QStringLiteral("r\u20ACport.xlsx"); // in Windows-1252
+    const QString kanji = QStringLiteral("\u65E5\u5831.xlsx"); // not in it
+    tree.file(euro);
+    tree.file(kanji);
+
+    EXPECT_EQ(fs.attributes(tree.win(euro)), 32);
+    EXPECT_TRUE(fs.canOpen(tree.win(euro)));
+    // The ANSI form of the name is "??.xlsx", which names nothing on this host.
+    EXPECT_EQ(errorOf([&] { fs.attributes(tree.win(kanji)); }), ErrorNumber::FileNotFound);
+    EXPECT_FALSE(fs.canOpen(tree.win(kanji)));
+
+    const QStringList listed = fs.listDirectory(tree.win(QStringLiteral("*.*")), 6);
+    EXPECT_EQ(listed, (QStringList{euro, QStringLiteral("??.xlsx")}));
+}
+
+TEST_F(PosixFileSystemTest, ListingMatchesWildcardsAsWindowsDoes)
+{
+    for (const char* name : {"b.xls", "REPORT.XLS", "a.xlsx", "Notes", "c.XLSM", "zz.xls.bak", "~$b.xls", ".h.xls"})
+        tree.file(QString::fromLatin1(name));
+    tree.file(QStringLiteral("sys.xls"));
+    tree.setDosAttrib(QStringLiteral("sys.xls"), "0x24");
+    tree.dir(QStringLiteral("folder.xls"));
+    const QString folder = tree.win(QString()) + u'\\';
+    const QStringList kAllPlain{QStringLiteral("a.xlsx"), QStringLiteral("b.xls"), QStringLiteral("c.XLSM"), QStringLiteral("Notes"),
+                                QStringLiteral("REPORT.XLS"), QStringLiteral("zz.xls.bak"), QStringLiteral("~$b.xls")};
+
+    const struct
+    {
+        const char* pattern;
+        int mask;
+        QStringList expected;
+    } rows[] = {
+        {"*.xls", 6, {QStringLiteral(".h.xls"), QStringLiteral("b.xls"), QStringLiteral("REPORT.XLS"), QStringLiteral("sys.xls"), QStringLiteral("~$b.xls")}},
+        {"*.xls", 0, {QStringLiteral("b.xls"), QStringLiteral("REPORT.XLS"), QStringLiteral("~$b.xls")}},
+        {"*.xls", 2, {QStringLiteral(".h.xls"), QStringLiteral("b.xls"), QStringLiteral("REPORT.XLS"), QStringLiteral("~$b.xls")}},
+        {"*.xls", 16, {QStringLiteral("b.xls"), QStringLiteral("folder.xls"), QStringLiteral("REPORT.XLS"), QStringLiteral("~$b.xls")}},
+        {"*.xl*", 0, {QStringLiteral("a.xlsx"), QStringLiteral("b.xls"), QStringLiteral("c.XLSM"), QStringLiteral("REPORT.XLS"), QStringLiteral("zz.xls.bak"), QStringLiteral("~$b.xls")}},
+        {"*.*", 0, kAllPlain},
+        {"?.xls", 0, {QStringLiteral("b.xls")}},
+        {"*..xls", 0, {}},
+        {"notes", 0, {}}, // a name without wildcards is looked up as given
+        {"Notes", 0, {QStringLiteral("Notes")}},
+        {".h.xls", 0, {}},
+        {".h.xls", 2, {QStringLiteral(".h.xls")}},
+        {"", 0, kAllPlain},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(fs.listDirectory(folder + QString::fromLatin1(row.pattern), row.mask), row.expected) << row.pattern << " mask " << row.mask;
+
+    EXPECT_EQ(fs.listDirectory(tree.win(QStringLiteral("nowhere\\*.*")), 6), QStringList());
+    EXPECT_EQ(fs.listDirectory(QStringLiteral("D:\\*.*"), 6), QStringList());
+    EXPECT_EQ(fs.listDirectory(tree.win(QStringLiteral("folder.xls")), 16), QStringList{QStringLiteral("folder.xls")});
+    EXPECT_EQ(fs.listDirectory(tree.win(QStringLiteral("folder.xls")), 0), QStringList());
+}
+
+TEST(WildcardTest, MatchesStarAndQuestionMarkWithoutCase)
+{
+    const struct
+    {
+        const char* name;
+        const char* pattern;
+        bool expected;
+    } rows[] = {
+        {"REPORT.XLS", "*.xls", true},   {"report.xlsx", "*.xls", false}, {"README", "*.*", true},
+        {"a.b.c", "*.*", true},          {"book", "book.*", true},        {"book.xls", "book.*", true},
+        {"booking", "book.*", false},    {"ab", "a?", true},              {"a", "a?", false},
+        {"x.xls", "*x*s", true},         {"xs", "*x*s", true},            {"abc", "a*b*c*d", false},
+        {"\xC9T\xC9.xls", "\xE9t\xE9*", true}, {"a*b", "a*b", true},      {"", "*", true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(PosixFileSystem::matchesWildcard(QString::fromLatin1(row.name), QString::fromLatin1(row.pattern)),
+                  row.expected)
+            << row.name << " ~ " << row.pattern;
+}
+
+TEST_F(PosixFileSystemTest, CanOpenIsTrueForThingsThatResolveToFiles)
+{
+    tree.file(QStringLiteral("book.xlsx"));
+    tree.file(QStringLiteral("secret.xlsx"));
+    tree.chmod(QStringLiteral("secret.xlsx"), 0); // no access rights are asked for
+    tree.dir(QStringLiteral("folder"));
+    tree.symlink(QStringLiteral("link.xlsx"), tree.host(QStringLiteral("book.xlsx")));
+    tree.symlink(QStringLiteral("dangling.xlsx"), tree.host(QStringLiteral("gone.xlsx")));
+    tree.openToEveryone();
+
+    const struct
+    {
+        const char* name;
+        bool expected;
+    } rows[] = {{"book.xlsx", true}, {"secret.xlsx", true}, {"folder", false},
+                {"link.xlsx", true}, {"dangling.xlsx", false}, {"gone.xlsx", false}};
+    for (const auto& row : rows) {
+        const QString path = tree.win(QString::fromLatin1(row.name));
+        EXPECT_EQ(fs.canOpen(path), row.expected) << row.name;
+        const QString unprivileged = runUnprivileged([&] { return fs.canOpen(path) ? QStringLiteral("1") : QStringLiteral("0"); });
+        EXPECT_EQ(unprivileged, row.expected ? QStringLiteral("1") : QStringLiteral("0")) << row.name;
+    }
+}
+
+TEST_F(PosixFileSystemTest, FoldersKnowTheirRootAndAttributes)
+{
+    tree.dir(QStringLiteral("sys"));
+    tree.setDosAttrib(QStringLiteral("sys"), "0x16");
+    tree.file(QStringLiteral("book.xlsx"));
+
+    for (const char* root : {"C:\\", "C:\\\\", "c:"}) {
+        const FolderInfo info = fs.getFolder(QString::fromLatin1(root));
+        EXPECT_TRUE(info.isRootFolder) << root;
+        EXPECT_EQ(info.attributes & FileAttribute::Directory, FileAttribute::Directory) << root;
+    }
+    const FolderInfo sys = fs.getFolder(tree.win(QStringLiteral("sys")) + u'\\');
+    EXPECT_FALSE(sys.isRootFolder);
+    EXPECT_EQ(sys.attributes, 22);
+    EXPECT_EQ(errorOf([&] { fs.getFolder(tree.win(QStringLiteral("gone"))); }), ErrorNumber::PathNotFound);
+    EXPECT_EQ(errorOf([&] { fs.getFolder(tree.win(QStringLiteral("book.xlsx"))); }), ErrorNumber::PathNotFound);
+    EXPECT_EQ(errorOf([&] { fs.getFolder(QStringLiteral("E:\\")); }), ErrorNumber::PathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, SubFolderNamesAreSortedAndIncludeLinkedFolders)
+{
+    for (const char* name : {"beta", "Alpha", "alpha2", ".git", "~tmp"})
+        tree.dir(QString::fromLatin1(name));
+    tree.file(QStringLiteral("file.xlsx"));
+    tree.symlink(QStringLiteral("zlink"), tree.host(QStringLiteral("beta")));
+    tree.symlink(QStringLiteral("filelink"), tree.host(QStringLiteral("file.xlsx")));
+    tree.dir(QStringLiteral("\u65E5\u5831"));
+
+    EXPECT_EQ(fs.subFolderNames(tree.win(QString()) + u'\\'),
+              (QStringList{QStringLiteral(".git"), QStringLiteral("Alpha"), QStringLiteral("alpha2"), QStringLiteral("beta"),
+                           QStringLiteral("zlink"), QStringLiteral("~tmp"), QStringLiteral("\u65E5\u5831")}));
+    EXPECT_EQ(errorOf([&] { fs.subFolderNames(tree.win(QStringLiteral("gone"))); }), ErrorNumber::PathNotFound);
+    EXPECT_EQ(errorOf([&] { fs.subFolderNames(tree.win(QStringLiteral("file.xlsx"))); }), ErrorNumber::PathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, RefusedListingsRaisePermissionDenied)
+{
+    tree.file(QStringLiteral("closed/inner/book.xls"));
+    tree.chmod(QStringLiteral("closed"), 0);
+    tree.openToEveryone();
+    const QString closed = tree.win(QStringLiteral("closed"));
+
+    const QString result = runUnprivileged([&] {
+        const int sub = errorOf([&] { fs.subFolderNames(closed + u'\\'); });
+        const int list = errorOf([&] { fs.listDirectory(closed + QStringLiteral("\\*.*"), 6); });
+        const int folder = errorOf([&] { fs.getFolder(closed + QStringLiteral("\\inner\\")); });
+        return QStringLiteral("%1 %2 %3").arg(sub).arg(list).arg(folder);
+    });
+    tree.chmod(QStringLiteral("closed"), 0755);
+    EXPECT_EQ(result, QStringLiteral("70 70 70"));
+}
+
+TEST_F(PosixFileSystemTest, DeletingFollowsTheRuntimeAndTheForcedDelete)
+{
+    tree.file(QStringLiteral("book.xlsx"));
+    tree.file(QStringLiteral("locked.xlsx"));
+    tree.chmod(QStringLiteral("locked.xlsx"), 0444);
+    tree.dir(QStringLiteral("folder"));
+
+    EXPECT_EQ(errorOf([&] { fs.deleteFile(tree.win(QStringLiteral("book.xlsx"))); }), 0);
+    EXPECT_FALSE(QFile::exists(tree.host(QStringLiteral("book.xlsx"))));
+    EXPECT_EQ(errorOf([&] { fs.deleteFile(tree.win(QStringLiteral("locked.xlsx"))); }), ErrorNumber::PathFileAccessError);
+    EXPECT_TRUE(QFile::exists(tree.host(QStringLiteral("locked.xlsx"))));
+    EXPECT_EQ(errorOf([&] { fs.forceDeleteFile(tree.win(QStringLiteral("locked.xlsx"))); }), 0);
+    EXPECT_FALSE(QFile::exists(tree.host(QStringLiteral("locked.xlsx"))));
+    for (const char* name : {"book.xlsx", "folder"}) {
+        EXPECT_EQ(errorOf([&] { fs.deleteFile(tree.win(QString::fromLatin1(name))); }), ErrorNumber::FileNotFound) << name;
+        EXPECT_EQ(errorOf([&] { fs.forceDeleteFile(tree.win(QString::fromLatin1(name))); }), ErrorNumber::FileNotFound) << name;
+    }
+    EXPECT_TRUE(QFileInfo(tree.host(QStringLiteral("folder"))).isDir());
+}
+
+TEST_F(PosixFileSystemTest, LastModifiedIsTheFilesTime)
+{
+    const QString host = tree.file(QStringLiteral("book.xlsx"));
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(1700000000);
+    QFile file(host);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(fs.lastModified(tree.win(QStringLiteral("book.xlsx"))), when);
+}
+
+} // namespace
