@@ -1,0 +1,80 @@
+#include "printer/PdfWriter.h"
+
+#include "platform/HostPath.h"
+#include "platform/Registry.h"
+#include "platform/RunTimeError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace PdfWriter {
+
+namespace {
+
+RunTimeError printerError(const QString& detail)
+{
+    return RunTimeError(kPrinterError, QStringLiteral("Printer error: ") + detail);
+}
+
+QString folderText(const QString& windowsPath)
+{
+    return windowsPath.left(windowsPath.lastIndexOf(u'\\') + 1);
+}
+
+} // namespace
+
+void printJob(Registry& registry, const QString& jobFile, const QString& documentName)
+{
+    // Read when the job arrives, not before: the program writes the values just before it prints.
+    const QString bypass = registry.queryString(kRegistryKey, kBypassSaveAsValue).value_or(QString());
+    const QString output = registry.queryString(kRegistryKey, kOutputFileValue).value_or(QString());
+    if (bypass != u"1")
+        throw printerError(QStringLiteral("%1 needs to be told where to save \"%2\": it saves without asking only "
+                                          "when \"BypassSaveAs\" is \"1\" under HKEY_CURRENT_USER\\%3, and it "
+                                          "cannot ask for a file name.")
+                               .arg(kName, documentName, kRegistryKey));
+    if (output.isEmpty())
+        throw printerError(QStringLiteral("%1 needs to be told where to save \"%2\": \"OutputFile\" under "
+                                          "HKEY_CURRENT_USER\\%3 is empty.")
+                               .arg(kName, documentName, kRegistryKey));
+
+    const auto host = HostPath::toHost(output);
+    const QFileInfo target(host.value_or(QString()));
+    if (!host || !QFileInfo(target.absolutePath()).isDir())
+        throw RunTimeError(ErrorNumber::PathNotFound,
+                           QStringLiteral("Path not found: the folder \"%1\" does not exist, so %2 cannot save \"%3\".")
+                               .arg(folderText(output), kName, output));
+    const auto accessError = [&](const QString& reason) {
+        return RunTimeError(ErrorNumber::PathFileAccessError,
+                            QStringLiteral("Path/File access error: %1 cannot write \"%2\" (%3).")
+                                .arg(kName, output, reason));
+    };
+    if (target.isDir())
+        throw accessError(QStringLiteral("a folder of that name exists"));
+
+    QFile job(jobFile);
+    if (!job.open(QIODevice::ReadOnly))
+        throw printerError(QStringLiteral("the print job of \"%1\" cannot be read (%2).").arg(documentName, job.errorString()));
+    // The engine hands over rendered PDF; anything else would be saved as a .pdf that no reader opens.
+    if (!job.peek(5).startsWith("%PDF-"))
+        throw printerError(QStringLiteral("the print job of \"%1\" is not a PDF document.").arg(documentName));
+
+    QSaveFile out(*host);
+    if (!out.open(QIODevice::WriteOnly))
+        throw accessError(out.errorString());
+    constexpr qint64 kChunk = 1 << 20;
+    while (!job.atEnd()) {
+        const QByteArray chunk = job.read(kChunk);
+        if (chunk.isEmpty() && job.error() != QFileDevice::NoError)
+            throw printerError(QStringLiteral("the print job of \"%1\" cannot be read (%2).").arg(documentName, job.errorString()));
+        if (out.write(chunk) != chunk.size())
+            throw accessError(out.errorString());
+    }
+    if (!out.commit())
+        throw accessError(out.errorString());
+    job.close();
+    QFile::remove(jobFile);
+}
+
+} // namespace PdfWriter

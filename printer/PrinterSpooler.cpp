@@ -1,0 +1,24 @@
+#include "printer/PrinterSpooler.h"
+
+#include "platform/RunTimeError.h"
+#include "printer/PdfWriter.h"
+
+PrinterSpooler::PrinterSpooler(Registry& registry, PrinterList list) : m_registry(registry), m_list(std::move(list)) {}
+
+QList<PrinterInfo> PrinterSpooler::installed() { return m_list.printers(); }
+
+void PrinterSpooler::print(const QString& deviceName, const QString& jobFile, const QString& documentName)
+{
+    const QList<PrinterInfo> printers = m_list.printers();
+    const auto it = std::find_if(printers.begin(), printers.end(),
+                                 [&](const PrinterInfo& p) { return p.deviceName == deviceName; });
+    if (it == printers.end())
+        throw RunTimeError(PdfWriter::kPrinterError,
+                           QStringLiteral("Printer error: the printer \"%1\" is not installed.").arg(deviceName));
+    if (it->port.compare(PdfWriter::kPort, Qt::CaseInsensitive) != 0)
+        throw RunTimeError(PdfWriter::kPrinterError,
+                           QStringLiteral("Printer error: \"%1\" prints to the port %2, which has no device on this "
+                                          "computer; only printers on %3 (%4) can print here.")
+                               .arg(deviceName, it->port, PdfWriter::kPort, PdfWriter::kName));
+    PdfWriter::printJob(m_registry, jobFile, documentName);
+}
