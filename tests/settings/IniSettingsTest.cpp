@@ -1,0 +1,112 @@
+#include "fakes/TestEnvironment.h"
+#include "platform/Ansi.h"
+#include "platform/RunTimeError.h"
+#include "platform/ini/IniSettings.h"
+#include "settings/SettingsStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kApp = QStringLiteral("Kestrane");
+const QString kSection = QStringLiteral("Orvelle");
+
+TEST(IniSettings, AbsentKeyIsNothingAndEmptyTextIsEmpty)
+{
+    TestEnvironment env;
+    IniSettings ini;
+    EXPECT_FALSE(ini.read(kApp, kSection, QStringLiteral("Location")).has_value());
+    ini.write(kApp, kSection, QStringLiteral("Location"), QString());
+    const auto stored = ini.read(kApp, kSection, QStringLiteral("Location"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, QString());
+    // Another key of the same section stays absent.
+    EXPECT_FALSE(ini.read(kApp, kSection, QStringLiteral("LastFolder")).has_value());
+}
+
+TEST(IniSettings, LivesInTheUsersConfigurationFolder)
+{
+    TestEnvironment env;
+    IniSettings ini;
+    ini.write(kApp, kSection, QStringLiteral("Option8"), QStringLiteral("True"));
+    const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Kestrane/Orvelle.ini");
+    EXPECT_EQ(IniSettings::filePath(kApp, kSection), expected);
+    QFile file(expected);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_TRUE(content.contains("[Orvelle]"));
+    EXPECT_TRUE(content.contains("Option8=True"));
+}
+
+TEST(IniSettings, EachEnvironmentHasItsOwnStore)
+{
+    {
+        TestEnvironment first;
+        IniSettings().write(kApp, kSection, QStringLiteral("Extension"), QStringLiteral("xlsm"));
+    }
+    TestEnvironment second;
+    EXPECT_FALSE(IniSettings().read(kApp, kSection, QStringLiteral("Extension")).has_value());
+}
+
+TEST(IniSettings, LastWriteWinsAndIsSeenByAnotherInstance)
+{
+    TestEnvironment env;
+    IniSettings a, b;
+    a.write(kApp, kSection, QStringLiteral("LastFolder"), QStringLiteral("C:\\one"));
+    b.write(kApp, kSection, QStringLiteral("LastFolder"), QStringLiteral("C:\\two"));
+    EXPECT_EQ(a.read(kApp, kSection, QStringLiteral("LastFolder")), QStringLiteral("C:\\two"));
+}
+
+TEST(IniSettings, UnwritableFolderRaises)
+{
+    TestEnvironment env;
+    // A file where the application's folder should be makes the store unwritable, also for root.
+    env.writeFile(QStringLiteral("blocker"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(env.root() + QStringLiteral("/blocker")));
+    IniSettings ini;
+    try {
+        ini.write(kApp, kSection, QStringLiteral("Location"), QStringLiteral("x"));
+        FAIL() << "no error raised";
+    } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.number(), ErrorNumber::PathFileAccessError);
+    }
+}
+
+// Texts that an INI encoding could bend: separators, its own escape and type markers, line
+// breaks, and every character of the ANSI code page (the scrambled sample list uses them all).
+class IniRoundTrip : public ::testing::TestWithParam<QString>
+{
+};
+
+TEST_P(IniRoundTrip, ValueComesBackUnchanged)
+{
+    TestEnvironment env;
+    const QString text = GetParam();
+    IniSettings().write(kApp, kSection, QStringLiteral("Snapshot"), text);
+    const auto stored = IniSettings().read(kApp, kSection, QStringLiteral("Snapshot"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, text);
+    EXPECT_EQ(stored->size(), text.size());
+}
+
+QString allAnsiCharacters()
+{
+    QString s;
+    for (int c = 1; c < 256; ++c)
+        s.append(Ansi::character(c));
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OddTexts, IniRoundTrip,
+    ::testing::Values(QStringLiteral("C:\\Users\\ann\\Desktop\\"), QStringLiteral("\\\\server\\share\\"),
+                      QStringLiteral("a,b, c"), QStringLiteral("one, two"), QStringLiteral("@Variant(x)"),
+                      QStringLiteral("@ByteArray(abc)"), QStringLiteral("@"), QStringLiteral(" padded "),
+                      QStringLiteral("\"quoted\""), QStringLiteral(";not a comment"), QStringLiteral("#hash"),
+                      QStringLiteral("key=value"), QStringLiteral("[Section]"), QStringLiteral("line1\r\nline2\rx\n"),
+                      QStringLiteral("tab\there"), QString(QChar(1)) + QStringLiteral("ctrl") + QChar(31) + QChar(127),
+                      QStringLiteral("True"), QStringLiteral("0"), allAnsiCharacters()));
+
+} // namespace
