@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 
+#include "app/EnvironmentChecks.h"
 #include "common/PathHelpers.h"
 #include "platform/FileSystem.h"
 #include "platform/Ui.h"
@@ -39,7 +40,9 @@ void Form1::Form_Load()
     else
         trap.step(154, [&] { m_controls.frame2.setEnabled(false); });
 
-    // 156, 158: environment checks
+    // A missing engine ends the program here, before the window is ever shown.
+    trap.step(156, [&] { CheckExcelInstalled(m_services.engine, ui); });
+    trap.step(158, [&] { CheckPdfPrinterInstalled(m_services.printers, ui); });
 }
 
 // Each option is set from its stored value; turning one on runs its click handler, which
