@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/Controls.h"
+#include "platform/Services.h"
+
+#include <QString>
+#include <memory>
+
+class ErrorReporter;
+class ExcelApplication;
+class ExcelWorkbook;
+class ExcelWorksheet;
+class Trap;
+
+// "Start Exporting To PDF": every workbook of the list, one engine instance each, printed to
+// the PDF printer as the export, naming and location options say.
+class ExportRun
+{
+public:
+    static inline const QString kLocation = QStringLiteral("in Quennet2021/08/31.Form1.PushButton2_Click ");
+    static inline const QString kNoFilesAdded = QStringLiteral("No files added.");
+    static inline const QString kFolderDoesNotExist =
+        QStringLiteral("Folder does not exist. Please select another folder.");
+    static inline const QString kNoRangeSelected = QStringLiteral("You did not select a range. Please try again.");
+    static inline const QString kDone = QStringLiteral("Done.");
+    static inline const QString kProcessing = QStringLiteral("Processing: ");
+    static inline const QString kProgressBarText = QStringLiteral("Progress Bar");
+    static constexpr double kWaitAfterWorkbook = 0.2; // seconds
+
+    ExportRun(const Form1Controls& controls, const Services& services, ErrorReporter& reporter);
+    ExportRun(const ExportRun&) = delete;
+    ExportRun& operator=(const ExportRun&) = delete;
+
+    void PushButton2_Click();
+
+    bool ExportInProgress() const { return m_exportInProgress; }
+    bool RangeCancelled() const { return m_rangeCancelled; }
+
+private:
+    enum class Mode { EachSheet, ActiveSheet, Block, AllSheets };
+
+    // Runs steps 2 to 8; returning means going to step 9.
+    void run(Trap& trap);
+    // Steps 6 and 7 for the workbook at this position of the list.
+    void exportWorkbook(Trap& trap, int counter);
+    void exportEachSheet(Trap& trap);
+    // One of the four seventeen-step blocks that build the output path, starting at firstTag.
+    // The sheet is the worksheet of the each-sheet loop; the other modes name after the
+    // application's active sheet. True when a path for this print was built.
+    bool buildOutputPath(Trap& trap, int firstTag, Mode mode, const std::shared_ptr<ExcelWorksheet>& sheet);
+    void showMessage(Trap& trap, int tag, const QString& text);
+
+    Form1Controls m_controls;
+    Services m_services;
+    ErrorReporter& m_reporter;
+
+    bool m_exportInProgress = false;
+    bool m_rangeCancelled = false;
+
+    // The run's variables, kept between workbooks as the handler's locals are.
+    QString m_sourcePath;
+    QString m_baseName;
+    QString m_outputPath;
+    int m_lastRow = 0;
+    int m_lastColumn = 0;
+    std::shared_ptr<ExcelApplication> m_application;
+    std::shared_ptr<ExcelWorkbook> m_workbook;
+};
