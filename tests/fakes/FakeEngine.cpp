@@ -363,7 +363,7 @@ QStringList FakeEngine::calls(const QString& operation) const
     QStringList out;
     for (const QString& line : log) {
         const QString rest = line.mid(line.indexOf(u' ') + 1);
-        if (rest == operation || rest.startsWith(operation + u' '))
+        if (rest == operation || rest.startsWith(operation + (operation.endsWith(u'=') ? QString() : QStringLiteral(" "))))
             out.append(rest);
     }
     return out;
@@ -374,7 +374,7 @@ void FakeEngine::record(int instance, const QString& operation, const QString& d
 {
     QString line = u'#' + QString::number(instance) + u' ' + operation;
     if (!detail.isEmpty())
-        line += u' ' + detail;
+        line += (operation.endsWith(u'=') ? QString() : QStringLiteral(" ")) + detail;
     log.append(line);
     if (onCall)
         onCall(line);

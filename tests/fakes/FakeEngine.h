@@ -251,7 +251,8 @@ public:
     // --- What happened ---------------------------------------------------------------------
     std::vector<std::shared_ptr<FakeApplication>> instances; // created by CreateObject, in order
     std::shared_ptr<FakeApplication> runningInstance;        // the one handed out by GetObject
-    QStringList log;                                          // "#<instance> <operation>[ <detail>]"
+    // "#<instance> <operation> <detail>", e.g. "#1 Select Sheet1", "#1 Visible=True", "#0 GetObject".
+    QStringList log;
     QList<FakePrintJob> jobs;
     QStringList opened; // paths passed to Workbooks.Open, in order (failed ones too)
 

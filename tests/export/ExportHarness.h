@@ -1,0 +1,114 @@
+#pragma once
+
+#include "common/Trap.h"
+#include "export/ExportRun.h"
+#include "fakes/FakeControls.h"
+#include "fakes/FakeEngine.h"
+#include "fakes/FakeServices.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <memory>
+
+// Files and folders by their exact Windows path text, so that paths on other drives and
+// network shares can be checked character for character. Every delete attempt is recorded.
+class MemoryFileSystem : public FileSystem
+{
+public:
+    int attributes(const QString& path) override;
+    QDateTime lastModified(const QString& path) override;
+    void deleteFile(const QString& path) override;
+    void forceDeleteFile(const QString& path) override;
+    QStringList listDirectory(const QString&, int) override { return {}; }
+    bool canOpen(const QString& path) override { return files.contains(path); }
+    FolderInfo getFolder(const QString& path) override;
+    QStringList subFolderNames(const QString&) override { return {}; }
+
+    QSet<QString> folders;
+    QMap<QString, QByteArray> files;
+    QStringList deleteAttempts; // every path handed to the file delete, in order
+};
+
+// The printer's registry key in memory.
+class MemoryRegistry : public Registry
+{
+public:
+    long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t, std::uint32_t, RegKey* result) override;
+    long setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t type, const QByteArray& data,
+                    std::uint32_t dataLength) override;
+    long closeKey(RegKey) override { return 0; }
+    std::optional<QString> queryString(const QString& subKey, const QString& valueName) override;
+
+    QHash<QString, QHash<QString, QString>> keys; // sub-key -> value name -> text
+
+private:
+    QStringList m_handles;
+};
+
+class StaticPrinters : public Printers
+{
+public:
+    QList<PrinterInfo> installed() override { return list; }
+    void print(const QString&, const QString&, const QString&) override {}
+    QList<PrinterInfo> list{{QStringLiteral("Office Printer"), QStringLiteral("LPT1:")},
+                            {QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
+};
+
+struct Report
+{
+    int number;
+    QString description;
+    QString location;
+    int lineTag;
+};
+
+class RecordingReporter : public ErrorReporter
+{
+public:
+    void report(const RunTimeError& error, const QString& location, int lineTag) override
+    {
+        reports.append({error.number(), error.description(), location, lineTag});
+    }
+    QList<int> tags(const QString& location = ExportRun::kLocation) const;
+    QList<Report> reports;
+};
+
+// The run on fakes: the window's controls, a data-described engine, files and registry in
+// memory. Tests set the options and the list, describe the workbooks, then click.
+class ExportHarness
+{
+public:
+    ExportHarness();
+
+    void setExportMode(int option) { controls.option[option].setValue(true); }
+    void setNaming(int option) { controls.option[option].setValue(true); }
+    void setOutputFolder(const QString& folder) // Option8 with this folder text
+    {
+        controls.option[8].setValue(true);
+        controls.text1.setText(folder);
+    }
+    void useWorkbookFolder() { controls.option[9].setValue(true); }
+    void addWorkbook(const QString& path, const FakeWorkbookSpec& spec)
+    {
+        engine.addWorkbook(path, spec);
+        controls.listView1.add(path);
+    }
+    void click() { run->PushButton2_Click(); }
+
+    // The messages shown other than error reports, as texts.
+    QStringList messageTexts() const;
+    // The output file of every job, in order.
+    QStringList printedPaths() const;
+
+    FakeForm1Controls controls;
+    FakeServices fakes;
+    FakeEngine engine;
+    MemoryFileSystem fileSystem;
+    MemoryRegistry registry;
+    StaticPrinters printers;
+    RecordingReporter reporter;
+    std::unique_ptr<ExportRun> run;
+};
+
+FakeSheetSpec sheet(const QString& name, int lastRow, int lastColumn, const QString& a1 = {}, bool visible = true);
