@@ -1,0 +1,922 @@
+#include "platform/uno/UnoEngine.h"
+
+#include "platform/HostPath.h"
+#include "platform/Printers.h"
+#include "platform/RunTimeError.h"
+#include "platform/uno/EngineProcess.h"
+#include "platform/uno/LoadInteraction.h"
+#include "platform/uno/UnoSupport.h"
+#include "platform/uno/UserOffice.h"
+
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XRangeSelection.hpp>
+#include <com/sun/star/sheet/XRangeSelectionListener.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/view/XRenderable.hpp>
+#include <cppuhelper/implbase1.hxx>
+#include <rtl/ref.hxx>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace css;
+using UnoSupport::property;
+using UnoSupport::toOU;
+using UnoSupport::toQ;
+
+namespace {
+
+const QString kApplicationName = QStringLiteral("Microsoft Excel");
+constexpr int kRemoteServerUnavailable = 462;
+constexpr int kCannotCreateObject = 429;
+
+RunTimeError disconnected()
+{
+    // What a client sees when it calls an object whose application has gone.
+    return RunTimeError(kRemoteServerUnavailable, QStringLiteral("The remote server machine does not exist or is unavailable"));
+}
+
+RunTimeError objectDefinedError()
+{
+    return RunTimeError::engineError(QStringLiteral("Application-defined or object-defined error"));
+}
+
+RunTimeError nothingToPrint(const QString& what)
+{
+    return RunTimeError::engineError(QStringLiteral("Nothing to print: %1.").arg(what));
+}
+
+// The import filter for each workbook format: an explicit filter keeps the engine from quietly
+// reading a damaged or foreign file as text.
+QString importFilterFor(const QString& suffix)
+{
+    static const QHash<QString, QString> filters = {
+        {QStringLiteral("xls"), QStringLiteral("MS Excel 97")},
+        {QStringLiteral("xlt"), QStringLiteral("MS Excel 97 Vorlage/Template")},
+        {QStringLiteral("xlsx"), QStringLiteral("Calc MS Excel 2007 XML")},
+        {QStringLiteral("xlsm"), QStringLiteral("Calc MS Excel 2007 XML")},
+        {QStringLiteral("xltx"), QStringLiteral("Calc MS Excel 2007 XML")},
+        {QStringLiteral("xltm"), QStringLiteral("Calc MS Excel 2007 XML")},
+        {QStringLiteral("xlsb"), QStringLiteral("Calc MS Excel 2007 Binary")},
+        {QStringLiteral("ods"), QStringLiteral("calc8")},
+        {QStringLiteral("ots"), QStringLiteral("calc8_template")},
+        {QStringLiteral("fods"), QStringLiteral("OpenDocument Spreadsheet Flat XML")},
+        {QStringLiteral("csv"), QStringLiteral("Text - txt - csv (StarCalc)")},
+    };
+    return filters.value(suffix.toLower());
+}
+
+// Filters that read any file at all; a workbook that ends up in one of them was not read as a
+// workbook.
+bool isFallbackFilter(const QString& filter)
+{
+    return filter.contains(QStringLiteral("Text"), Qt::CaseInsensitive) || filter.contains(QStringLiteral("HTML"))
+        || filter == QStringLiteral("SYLK") || filter == QStringLiteral("DIF") || filter == QStringLiteral("dBase");
+}
+
+class RangeSelectionWaiter : public cppu::WeakImplHelper1<sheet::XRangeSelectionListener>
+{
+public:
+    void SAL_CALL done(const sheet::RangeSelectionEvent& event) override { finish(toQ(event.RangeDescriptor), true); }
+    void SAL_CALL aborted(const sheet::RangeSelectionEvent&) override { finish({}, false); }
+    void SAL_CALL disposing(const lang::EventObject&) override { finish({}, false); }
+
+    // Waits for the answer while checking that the engine lives; the program's window keeps
+    // painting, but takes no input meanwhile.
+    std::optional<QString> wait(const std::function<bool()>& alive)
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_finished) {
+            m_answered.wait_for(lock, std::chrono::milliseconds(50));
+            if (m_finished)
+                break;
+            lock.unlock();
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            const bool live = alive();
+            lock.lock();
+            if (!live)
+                return std::nullopt;
+        }
+        if (!m_chosen)
+            return QString();
+        return m_answer;
+    }
+
+private:
+    void finish(const QString& answer, bool chosen)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_finished)
+                return;
+            m_finished = true;
+            m_chosen = chosen;
+            m_answer = answer;
+        }
+        m_answered.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+    bool m_finished = false;
+    bool m_chosen = false;
+    QString m_answer;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Shared state
+
+namespace {
+struct DocState
+{
+    uno::Reference<frame::XModel> model;
+    QString fileName;
+    bool closed = false;
+};
+} // namespace
+
+struct UnoEngine::State
+{
+    State(Printers& printers, UnoEngineOptions options)
+        : printers(printers)
+        , options(std::move(options))
+        , process(EngineProcessSettings{QString(), this->options.profileRoot, this->options.headless})
+    {
+    }
+
+    Printers& printers;
+    UnoEngineOptions options;
+    EngineProcess process;
+    int documentsSinceStart = 0;
+    int jobNumber = 0;
+    // Every document opened through this engine, so that shutting down can close them all.
+    std::vector<std::weak_ptr<DocState>> documents;
+
+    int openDocuments()
+    {
+        std::erase_if(documents, [](const auto& d) {
+            const auto doc = d.lock();
+            return !doc || doc->closed;
+        });
+        return static_cast<int>(documents.size());
+    }
+};
+
+namespace {
+
+using EngineState = UnoEngine::State;
+
+struct AppState
+{
+    std::shared_ptr<EngineState> engine;
+    quint64 generation = 0;
+    bool quit = false;
+    bool visible = false;
+    bool displayAlerts = true;
+    std::optional<PrinterInfo> printer;
+    std::vector<std::shared_ptr<DocState>> documents;
+
+    // An instance that nobody holds any more leaves no documents behind in the engine.
+    ~AppState()
+    {
+        for (const auto& doc : documents)
+            closeDocument(*doc);
+    }
+
+    EngineProcess& process() const { return engine->process; }
+
+    // Every call starts here: an instance that quit, or whose engine process has gone since,
+    // answers nothing any more.
+    void checkLive() const
+    {
+        if (quit)
+            throw disconnected();
+        if (generation != engine->process.generation() || !engine->process.isRunning())
+            throw engine->process.stoppedError();
+    }
+
+    template<typename F>
+    auto call(F&& fn) -> decltype(fn())
+    {
+        checkLive();
+        return engine->process.guarded(engine->options.callDeadline, std::forward<F>(fn));
+    }
+
+    std::shared_ptr<DocState> activeDocument() const
+    {
+        for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
+            if (!(*it)->closed)
+                return *it;
+        }
+        return nullptr;
+    }
+
+    void closeDocument(DocState& doc)
+    {
+        if (doc.closed)
+            return;
+        doc.closed = true;
+        try {
+            call([&] {
+                uno::Reference<util::XCloseable> closeable(doc.model, uno::UNO_QUERY);
+                if (closeable.is())
+                    closeable->close(true);
+                else if (doc.model.is())
+                    doc.model->dispose();
+            });
+        } catch (const RunTimeError&) {
+            // An engine that has gone took the document with it.
+        }
+        doc.model.clear();
+    }
+
+    void showWindows(bool show)
+    {
+        for (const auto& doc : documents) {
+            if (doc->closed)
+                continue;
+            call([&] {
+                const auto controller = doc->model->getCurrentController();
+                if (controller.is() && controller->getFrame().is())
+                    controller->getFrame()->getContainerWindow()->setVisible(show);
+            });
+        }
+    }
+
+    PrinterInfo currentPrinter()
+    {
+        if (!printer) {
+            const auto installed = engine->printers.installed();
+            if (installed.isEmpty())
+                throw RunTimeError::engineError(QStringLiteral("No printer is installed. Add a printer, then try again."));
+            printer = installed.first();
+        }
+        return *printer;
+    }
+
+    // Renders what a print of selection would put on paper as a PDF job, and hands it to the
+    // active printer. Nothing to print gives no job and an error, as a real print does.
+    void print(DocState& doc, const uno::Any& selection, const QString& nothingText)
+    {
+        const PrinterInfo target = currentPrinter();
+        const QString job = engine->process.jobFolder() + QStringLiteral("/job-%1.pdf").arg(++engine->jobNumber);
+        checkLive();
+        engine->process.guarded(engine->options.printDeadline, [&] {
+            uno::Reference<view::XRenderable> renderable(doc.model, uno::UNO_QUERY_THROW);
+            const uno::Sequence<beans::PropertyValue> noOptions;
+            // The PDF export renders "everything" as a selection of the document itself.
+            const uno::Any what = selection.hasValue() ? selection : uno::Any(doc.model);
+            const sal_Int32 count = renderable->getRendererCount(what, noOptions);
+            // The engine reports one (blank) page when there is nothing at all: only a real page
+            // has a place on a sheet.
+            bool pages = count > 1;
+            if (count == 1) {
+                const auto first = renderable->getRenderer(0, what, noOptions);
+                for (const auto& p : first) {
+                    if (p.Name == "CalcPagePos" || p.Name == "SourceRange")
+                        pages = true;
+                }
+            }
+            if (!pages)
+                throw nothingToPrint(nothingText);
+            std::vector<beans::PropertyValue> filterData;
+            if (selection.hasValue())
+                filterData.push_back(property("Selection", selection));
+            std::vector<beans::PropertyValue> args = {
+                property("FilterName", uno::Any(OUString("calc_pdf_Export"))),
+                property("FilterData", uno::Any(UnoSupport::sequence(filterData))),
+                property("Overwrite", uno::Any(true)),
+            };
+            uno::Reference<frame::XStorable> storable(doc.model, uno::UNO_QUERY_THROW);
+            storable->storeToURL(toOU(QUrl::fromLocalFile(job).toString(QUrl::FullyEncoded)), UnoSupport::sequence(args));
+        });
+        if (QFileInfo(job).size() <= 0) {
+            QFile::remove(job);
+            throw RunTimeError::engineError(QStringLiteral("The spreadsheet engine did not produce the print job."));
+        }
+        try {
+            engine->printers.print(target.deviceName, job, doc.fileName);
+        } catch (...) {
+            QFile::remove(job);
+            throw;
+        }
+        QFile::remove(job);
+    }
+};
+
+class UnoRange : public ExcelRange
+{
+public:
+    UnoRange(std::shared_ptr<AppState> app, std::shared_ptr<DocState> doc, uno::Reference<table::XCellRange> range)
+        : m_app(std::move(app)), m_doc(std::move(doc)), m_range(std::move(range))
+    {
+    }
+
+    void printOut(int copies, bool) override
+    {
+        if (copies < 1)
+            throw objectDefinedError();
+        if (m_doc->closed)
+            throw disconnected();
+        const bool empty = m_app->call([&] {
+            const auto address = uno::Reference<sheet::XCellRangeAddressable>(m_range, uno::UNO_QUERY_THROW)->getRangeAddress();
+            const qint64 cells = qint64(address.EndColumn - address.StartColumn + 1) * (address.EndRow - address.StartRow + 1);
+            const auto emptyRanges = uno::Reference<sheet::XCellRangesQuery>(m_range, uno::UNO_QUERY_THROW)->queryEmptyCells();
+            qint64 emptyCells = 0;
+            for (const auto& a : emptyRanges->getRangeAddresses())
+                emptyCells += qint64(a.EndColumn - a.StartColumn + 1) * (a.EndRow - a.StartRow + 1);
+            return emptyCells >= cells;
+        });
+        if (empty)
+            throw nothingToPrint(QStringLiteral("the selected cells are empty"));
+        m_app->print(*m_doc, uno::Any(m_range), QStringLiteral("the selected cells are empty"));
+    }
+
+private:
+    std::shared_ptr<AppState> m_app;
+    std::shared_ptr<DocState> m_doc;
+    uno::Reference<table::XCellRange> m_range;
+};
+
+class UnoWorksheet : public ExcelWorksheet
+{
+public:
+    UnoWorksheet(std::shared_ptr<AppState> app, std::shared_ptr<DocState> doc, uno::Reference<sheet::XSpreadsheet> sheet,
+                 int index)
+        : m_app(std::move(app)), m_doc(std::move(doc)), m_sheet(std::move(sheet)), m_index(index)
+    {
+    }
+
+    void select() override
+    {
+        live();
+        if (!visible())
+            throw RunTimeError::engineError(QStringLiteral("Select method of Worksheet class failed"));
+        m_app->call([&] {
+            uno::Reference<sheet::XSpreadsheetView> view(m_doc->model->getCurrentController(), uno::UNO_QUERY_THROW);
+            view->setActiveSheet(m_sheet);
+        });
+    }
+
+    int usedRangeLastRow() override { return usedArea().EndRow + 1; }
+    int usedRangeLastColumn() override { return usedArea().EndColumn + 1; }
+
+    QString cellText(int row, int column) override
+    {
+        live();
+        if (row < 1 || column < 1)
+            throw objectDefinedError();
+        return m_app->call([&] {
+            try {
+                const auto cell = m_sheet->getCellByPosition(column - 1, row - 1);
+                return toQ(uno::Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString());
+            } catch (const lang::IndexOutOfBoundsException&) {
+                throw objectDefinedError();
+            }
+        });
+    }
+
+    int index() override
+    {
+        live();
+        return m_index;
+    }
+
+    QString name() override
+    {
+        live();
+        return m_app->call([&] { return toQ(uno::Reference<container::XNamed>(m_sheet, uno::UNO_QUERY_THROW)->getName()); });
+    }
+
+    bool visible() override
+    {
+        live();
+        return m_app->call([&] {
+            bool shown = true;
+            uno::Reference<beans::XPropertySet>(m_sheet, uno::UNO_QUERY_THROW)->getPropertyValue("IsVisible") >>= shown;
+            return shown;
+        });
+    }
+
+private:
+    void live() const
+    {
+        if (m_doc->closed)
+            throw disconnected();
+        m_app->checkLive();
+    }
+
+    table::CellRangeAddress usedArea()
+    {
+        live();
+        return m_app->call([&] {
+            const auto cursor = m_sheet->createCursor();
+            uno::Reference<sheet::XUsedAreaCursor> used(cursor, uno::UNO_QUERY_THROW);
+            used->gotoStartOfUsedArea(false);
+            used->gotoEndOfUsedArea(true);
+            return uno::Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
+        });
+    }
+
+    std::shared_ptr<AppState> m_app;
+    std::shared_ptr<DocState> m_doc;
+    uno::Reference<sheet::XSpreadsheet> m_sheet;
+    int m_index;
+};
+
+std::vector<std::shared_ptr<ExcelWorksheet>> sheetsOf(const std::shared_ptr<AppState>& app, const std::shared_ptr<DocState>& doc)
+{
+    return app->call([&] {
+        std::vector<std::shared_ptr<ExcelWorksheet>> sheets;
+        uno::Reference<sheet::XSpreadsheetDocument> spreadsheet(doc->model, uno::UNO_QUERY_THROW);
+        uno::Reference<container::XIndexAccess> all(spreadsheet->getSheets(), uno::UNO_QUERY_THROW);
+        const sal_Int32 count = all->getCount();
+        for (sal_Int32 i = 0; i < count; ++i) {
+            uno::Reference<sheet::XSpreadsheet> sheet(all->getByIndex(i), uno::UNO_QUERY_THROW);
+            sheets.push_back(std::make_shared<UnoWorksheet>(app, doc, sheet, i + 1));
+        }
+        return sheets;
+    });
+}
+
+class UnoWorkbook : public ExcelWorkbook
+{
+public:
+    UnoWorkbook(std::shared_ptr<AppState> app, std::shared_ptr<DocState> doc)
+        : m_app(std::move(app)), m_doc(std::move(doc))
+    {
+    }
+
+    // Chart sheets of an .xlsx come in as ordinary sheets holding a chart, so they are listed
+    // here too; such a sheet's used range is A1 and its A1 is empty, so a sheet-by-sheet run
+    // treats it as an empty sheet.
+    std::vector<std::shared_ptr<ExcelWorksheet>> worksheets() override
+    {
+        live();
+        return sheetsOf(m_app, m_doc);
+    }
+
+    void printOut(int copies, bool) override
+    {
+        live();
+        if (copies < 1)
+            throw objectDefinedError();
+        m_app->print(*m_doc, uno::Any(), QStringLiteral("the workbook has no visible sheet with anything on it"));
+    }
+
+    void close() override
+    {
+        live();
+        m_app->closeDocument(*m_doc);
+    }
+
+private:
+    void live() const
+    {
+        if (m_doc->closed)
+            throw disconnected();
+        m_app->checkLive();
+    }
+
+    std::shared_ptr<AppState> m_app;
+    std::shared_ptr<DocState> m_doc;
+};
+
+class UnoApplication : public ExcelApplication
+{
+public:
+    explicit UnoApplication(std::shared_ptr<AppState> state)
+        : m_state(std::move(state))
+    {
+    }
+
+    QString defaultProperty() override
+    {
+        m_state->checkLive();
+        return kApplicationName;
+    }
+
+    std::shared_ptr<ExcelWorkbook> workbooksOpen(const QString& path) override;
+
+    int workbooksCount() override
+    {
+        m_state->checkLive();
+        return static_cast<int>(std::count_if(m_state->documents.begin(), m_state->documents.end(),
+                                              [](const auto& d) { return !d->closed; }));
+    }
+
+    std::shared_ptr<ExcelWorkbook> workbooks(int n) override
+    {
+        m_state->checkLive();
+        int position = 0;
+        for (const auto& doc : m_state->documents) {
+            if (!doc->closed && ++position == n)
+                return std::make_shared<UnoWorkbook>(m_state, doc);
+        }
+        throw RunTimeError::subscriptOutOfRange();
+    }
+
+    std::shared_ptr<ExcelWorkbook> activeWorkbook() override
+    {
+        m_state->checkLive();
+        const auto doc = m_state->activeDocument();
+        if (!doc)
+            throw RunTimeError::objectNotSet();
+        return std::make_shared<UnoWorkbook>(m_state, doc);
+    }
+
+    std::shared_ptr<ExcelWorksheet> activeSheet() override
+    {
+        m_state->checkLive();
+        const auto doc = m_state->activeDocument();
+        if (!doc)
+            throw RunTimeError::objectNotSet();
+        return activeSheetOf(doc);
+    }
+
+    void printOutSelectedSheets(int copies, bool) override
+    {
+        m_state->checkLive();
+        if (copies < 1)
+            throw objectDefinedError();
+        const auto doc = m_state->activeDocument();
+        if (!doc)
+            throw RunTimeError::objectNotSet();
+        // The selected sheet is the active one: selecting a sheet makes it the only one.
+        const auto sheet = m_state->call([&] {
+            uno::Reference<sheet::XSpreadsheetView> view(doc->model->getCurrentController(), uno::UNO_QUERY_THROW);
+            return view->getActiveSheet();
+        });
+        m_state->print(*doc, uno::Any(sheet), QStringLiteral("the selected sheet is empty"));
+    }
+
+    bool visible() override
+    {
+        m_state->checkLive();
+        return m_state->visible;
+    }
+
+    void setVisible(bool visible) override
+    {
+        m_state->checkLive();
+        m_state->showWindows(visible);
+        m_state->visible = visible;
+    }
+
+    std::shared_ptr<ExcelRange> inputBoxRange(const QString& prompt, int type) override;
+
+    QString activePrinter() override
+    {
+        m_state->checkLive();
+        const PrinterInfo p = m_state->currentPrinter();
+        return p.deviceName + QStringLiteral(" on ") + p.port;
+    }
+
+    void setActivePrinter(const QString& printer) override
+    {
+        m_state->checkLive();
+        for (const PrinterInfo& p : m_state->engine->printers.installed()) {
+            if (!printer.isEmpty() && (p.deviceName + QStringLiteral(" on ") + p.port == printer || p.deviceName == printer)) {
+                m_state->printer = p;
+                return;
+            }
+        }
+        throw RunTimeError::engineError(QStringLiteral("Method 'ActivePrinter' of object '_Application' failed"));
+    }
+
+    void setDisplayAlerts(bool displayAlerts) override
+    {
+        m_state->checkLive();
+        // Nothing the engine does here ever prompts; the flag is kept for reading back only.
+        m_state->displayAlerts = displayAlerts;
+    }
+
+    void quit() override
+    {
+        if (m_state->quit)
+            throw disconnected();
+        quitQuietly();
+    }
+
+private:
+    void quitQuietly()
+    {
+        for (const auto& doc : m_state->documents)
+            m_state->closeDocument(*doc);
+        m_state->documents.clear();
+        m_state->quit = true;
+    }
+
+    std::shared_ptr<ExcelWorksheet> activeSheetOf(const std::shared_ptr<DocState>& doc)
+    {
+        const auto name = m_state->call([&] {
+            uno::Reference<sheet::XSpreadsheetView> view(doc->model->getCurrentController(), uno::UNO_QUERY_THROW);
+            return uno::Reference<container::XNamed>(view->getActiveSheet(), uno::UNO_QUERY_THROW)->getName();
+        });
+        for (const auto& sheet : sheetsOf(m_state, doc)) {
+            if (sheet->name() == toQ(name))
+                return sheet;
+        }
+        throw objectDefinedError();
+    }
+
+    std::shared_ptr<AppState> m_state;
+};
+
+std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path)
+{
+    m_state->checkLive();
+    const auto host = HostPath::toHost(path);
+    const QFileInfo info(host.value_or(QString()));
+    if (!host || !info.exists())
+        throw RunTimeError::engineError(
+            QStringLiteral("'%1' could not be found. Check the spelling of the file name, and verify that the file location is correct.")
+                .arg(path));
+    const QString name = info.fileName();
+    const auto damaged = [&name] {
+        return RunTimeError::engineError(QStringLiteral("The file '%1' is damaged or is not a workbook.").arg(name));
+    };
+    if (info.isDir())
+        throw damaged();
+    if (!info.isReadable())
+        throw RunTimeError::engineError(QStringLiteral("The file '%1' cannot be read: permission denied.").arg(name));
+    if (info.size() == 0)
+        throw RunTimeError::engineError(QStringLiteral("The file '%1' is empty (0 bytes), so it is not a workbook.").arg(name));
+
+    const QString suffix = info.suffix().toLower();
+    const QString filter = importFilterFor(suffix);
+    rtl::Reference<LoadInteraction> interaction(new LoadInteraction);
+    std::vector<beans::PropertyValue> args = {
+        property("Hidden", uno::Any(!m_state->visible || m_state->process().headless())),
+        property("ReadOnly", uno::Any(true)),
+        property("MacroExecutionMode", uno::Any(document::MacroExecMode::NEVER_EXECUTE)),
+        property("UpdateDocMode", uno::Any(document::UpdateDocMode::NO_UPDATE)),
+        property("InteractionHandler", uno::Any(uno::Reference<task::XInteractionHandler>(interaction.get()))),
+    };
+    if (!filter.isEmpty())
+        args.push_back(property("FilterName", uno::Any(toOU(filter))));
+    if (suffix == QStringLiteral("csv")) // comma, double quote, UTF-8, from line 1
+        args.push_back(property("FilterOptions", uno::Any(OUString("44,34,76,1"))));
+    const OUString url = toOU(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded));
+
+    const auto refused = [&]() -> RunTimeError {
+        switch (interaction->request()) {
+        case LoadInteraction::Request::Password:
+            return RunTimeError::engineError(
+                QStringLiteral("The file '%1' is password-protected. Remove the password, then try again.").arg(name));
+        case LoadInteraction::Request::InputOutput:
+            return RunTimeError::engineError(
+                QStringLiteral("The file '%1' could not be read (%2).").arg(name, interaction->detail()));
+        default:
+            return damaged();
+        }
+    };
+
+    ++m_state->engine->documentsSinceStart;
+    m_state->checkLive();
+    const uno::Reference<frame::XModel> model = m_state->process().guarded(m_state->engine->options.openDeadline, [&] {
+        uno::Reference<lang::XComponent> component;
+        try {
+            uno::Reference<frame::XComponentLoader> loader(m_state->process().desktop(), uno::UNO_QUERY_THROW);
+            component = loader->loadComponentFromURL(url, "_blank", 0, UnoSupport::sequence(args));
+        } catch (const lang::IllegalArgumentException&) {
+            throw refused();
+        } catch (const io::IOException&) {
+            throw refused();
+        }
+        if (!component.is())
+            throw refused();
+        uno::Reference<frame::XModel> loaded(component, uno::UNO_QUERY);
+        uno::Reference<lang::XServiceInfo> service(component, uno::UNO_QUERY);
+        bool workbook = loaded.is() && service.is() && service->supportsService("com.sun.star.sheet.SpreadsheetDocument");
+        if (workbook) {
+            QString usedFilter;
+            for (const auto& a : loaded->getArgs()) {
+                OUString value;
+                if (a.Name == "FilterName" && (a.Value >>= value))
+                    usedFilter = toQ(value);
+            }
+            workbook = suffix == QStringLiteral("csv") ? usedFilter == filter : !isFallbackFilter(usedFilter);
+        }
+        if (!workbook) {
+            uno::Reference<util::XCloseable> closeable(component, uno::UNO_QUERY);
+            if (closeable.is())
+                closeable->close(true);
+            throw damaged();
+        }
+        return loaded;
+    });
+
+    auto doc = std::make_shared<DocState>();
+    doc->model = model;
+    doc->fileName = name;
+    m_state->documents.push_back(doc);
+    m_state->engine->documents.push_back(doc);
+    return std::make_shared<UnoWorkbook>(m_state, doc);
+}
+
+std::shared_ptr<ExcelRange> UnoApplication::inputBoxRange(const QString& prompt, int type)
+{
+    m_state->checkLive();
+    if (type != 8)
+        throw RunTimeError::invalidProcedureCall();
+    const auto doc = m_state->activeDocument();
+    if (!doc)
+        throw RunTimeError::objectNotSet();
+    if (m_state->process().headless())
+        throw RunTimeError::engineError(
+            QStringLiteral("Picking cells needs the spreadsheet engine's window, and no display is available."));
+
+    rtl::Reference<RangeSelectionWaiter> waiter(new RangeSelectionWaiter);
+    uno::Reference<sheet::XRangeSelection> selection;
+    m_state->call([&] {
+        const auto controller = doc->model->getCurrentController();
+        controller->getFrame()->getContainerWindow()->setVisible(true);
+        controller->getFrame()->activate();
+        selection.set(controller, uno::UNO_QUERY_THROW);
+        selection->addRangeSelectionListener(uno::Reference<sheet::XRangeSelectionListener>(waiter.get()));
+        controller->addEventListener(uno::Reference<lang::XEventListener>(waiter.get()));
+        std::vector<beans::PropertyValue> args = {
+            property("Title", uno::Any(toOU(prompt))),
+            property("CloseOnMouseRelease", uno::Any(false)),
+        };
+        selection->startRangeSelection(UnoSupport::sequence(args));
+    });
+    m_state->visible = true;
+
+    // The user may take as long as they like; only the engine's death ends the wait early.
+    const auto answer = waiter->wait([this] { return m_state->process().isRunning(); });
+    if (!answer) {
+        m_state->checkLive();
+        return nullptr;
+    }
+    try {
+        m_state->call([&] { selection->removeRangeSelectionListener(uno::Reference<sheet::XRangeSelectionListener>(waiter.get())); });
+    } catch (const RunTimeError&) {
+        // The document may have been closed by the user.
+    }
+    if (answer->isEmpty())
+        return nullptr;
+
+    const auto range = m_state->call([&]() -> uno::Reference<table::XCellRange> {
+        uno::Reference<lang::XMultiServiceFactory> factory(doc->model, uno::UNO_QUERY_THROW);
+        uno::Reference<beans::XPropertySet> conversion(
+            factory->createInstance("com.sun.star.table.CellRangeAddressConversion"), uno::UNO_QUERY_THROW);
+        table::CellRangeAddress address;
+        try {
+            conversion->setPropertyValue("UserInterfaceRepresentation", uno::Any(toOU(*answer)));
+            conversion->getPropertyValue("Address") >>= address;
+        } catch (const lang::IllegalArgumentException&) {
+            return {};
+        }
+        uno::Reference<sheet::XSpreadsheetDocument> spreadsheet(doc->model, uno::UNO_QUERY_THROW);
+        uno::Reference<container::XIndexAccess> sheets(spreadsheet->getSheets(), uno::UNO_QUERY_THROW);
+        uno::Reference<sheet::XSpreadsheet> sheet(sheets->getByIndex(address.Sheet), uno::UNO_QUERY_THROW);
+        return sheet->getCellRangeByPosition(address.StartColumn, address.StartRow, address.EndColumn, address.EndRow);
+    });
+    if (!range.is())
+        return nullptr;
+    return std::make_shared<UnoRange>(m_state, doc, range);
+}
+
+// The user's own running office: only its name may be read.
+class UserOfficeApplication : public ExcelApplication
+{
+public:
+    QString defaultProperty() override { return kApplicationName; }
+    std::shared_ptr<ExcelWorkbook> workbooksOpen(const QString&) override { throw refused(); }
+    int workbooksCount() override { throw refused(); }
+    std::shared_ptr<ExcelWorkbook> workbooks(int) override { throw refused(); }
+    std::shared_ptr<ExcelWorkbook> activeWorkbook() override { throw refused(); }
+    std::shared_ptr<ExcelWorksheet> activeSheet() override { throw refused(); }
+    void printOutSelectedSheets(int, bool) override { throw refused(); }
+    bool visible() override { throw refused(); }
+    void setVisible(bool) override { throw refused(); }
+    std::shared_ptr<ExcelRange> inputBoxRange(const QString&, int) override { throw refused(); }
+    QString activePrinter() override { throw refused(); }
+    void setActivePrinter(const QString&) override { throw refused(); }
+    void setDisplayAlerts(bool) override { throw refused(); }
+    void quit() override { throw refused(); }
+
+private:
+    static RunTimeError refused()
+    {
+        return RunTimeError::engineError(QStringLiteral("The spreadsheet application that you run yourself is left alone."));
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+UnoEngine::UnoEngine(Printers& printers, UnoEngineOptions options)
+    : m_state(std::make_shared<State>(printers, std::move(options)))
+{
+}
+
+UnoEngine::~UnoEngine()
+{
+    shutdown();
+}
+
+std::shared_ptr<ExcelApplication> UnoEngine::createApplication()
+{
+    EngineProcess& process = m_state->process;
+    if (process.isRunning() && m_state->documentsSinceStart >= m_state->options.recycleAfterDocuments
+        && m_state->openDocuments() == 0)
+        process.stop(std::chrono::seconds(3));
+    if (!process.isRunning()) {
+        process.ensureRunning();
+        m_state->documentsSinceStart = 0;
+        m_state->documents.clear();
+    }
+    auto app = std::make_shared<AppState>();
+    app->engine = m_state;
+    app->generation = process.generation();
+    return std::make_shared<UnoApplication>(app);
+}
+
+std::shared_ptr<ExcelApplication> UnoEngine::getActiveApplication()
+{
+    if (!UserOffice::isRunning())
+        throw RunTimeError(kCannotCreateObject, QStringLiteral("ActiveX component can't create object"));
+    return std::make_shared<UserOfficeApplication>();
+}
+
+void UnoEngine::shutdown()
+{
+    EngineProcess& process = m_state->process;
+    if (process.isRunning()) {
+        for (const auto& weak : m_state->documents) {
+            const auto doc = weak.lock();
+            if (!doc || doc->closed || !process.isRunning())
+                continue;
+            try {
+                process.guarded(m_state->options.callDeadline, [&] {
+                    uno::Reference<sheet::XRangeSelection> picking(doc->model->getCurrentController(), uno::UNO_QUERY);
+                    if (picking.is())
+                        picking->abortRangeSelection();
+                    uno::Reference<util::XCloseable> closeable(doc->model, uno::UNO_QUERY);
+                    if (closeable.is())
+                        closeable->close(true);
+                });
+            } catch (const RunTimeError&) {
+                // Ending the process below takes the rest.
+            }
+            doc->closed = true;
+            doc->model.clear();
+        }
+    }
+    m_state->documents.clear();
+    // Instances still held elsewhere find their engine gone.
+    process.stop(std::chrono::seconds(3));
+}
+
+qint64 UnoEngine::enginePid() const
+{
+    return m_state->process.pid() > 0 ? m_state->process.pid() : 0;
+}
+
+bool UnoEngine::engineHeadless() const
+{
+    return m_state->process.headless();
+}
+
+qint64 UnoEngine::engineResidentKiB() const
+{
+    return m_state->process.residentKiB();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/Engine.h"
+
+#include <QtGlobal>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class Printers;
+
+struct UnoEngineOptions
+{
+    // Folder for the engine's private profiles; empty means "orvelle" in the user's cache folder.
+    QString profileRoot;
+    // Empty means: with a window system when a display exists, headless otherwise.
+    std::optional<bool> headless;
+    // Every call into the engine gets a deadline; when it passes the engine is killed and
+    // the call fails with a run-time error.
+    std::chrono::milliseconds callDeadline{std::chrono::seconds(30)};
+    std::chrono::milliseconds openDeadline{std::chrono::seconds(120)};
+    std::chrono::milliseconds printDeadline{std::chrono::seconds(600)};
+    // The engine process is replaced after this many documents, between two instances, to
+    // bound its memory.
+    int recycleAfterDocuments = 200;
+};
+
+// The spreadsheet application stood in for by LibreOffice Calc: one warm office process shared
+// by the logical instances that createApplication hands out. Prints are rendered as PDF jobs
+// and handed to the active printer through Printers.
+class UnoEngine : public ExcelEngine
+{
+public:
+    explicit UnoEngine(Printers& printers, UnoEngineOptions options = {});
+    ~UnoEngine() override;
+    UnoEngine(const UnoEngine&) = delete;
+    UnoEngine& operator=(const UnoEngine&) = delete;
+
+    std::shared_ptr<ExcelApplication> createApplication() override;
+    std::shared_ptr<ExcelApplication> getActiveApplication() override;
+
+    // Closes every instance's documents and ends the office process.
+    void shutdown();
+
+    // The office process as it runs now: its PID (0 when none runs), whether it runs without a
+    // window system, and its resident memory in KiB.
+    qint64 enginePid() const;
+    bool engineHeadless() const;
+    qint64 engineResidentKiB() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};

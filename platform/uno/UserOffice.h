@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The user's own office (the one started from the desktop with the default profile), found
+// through its single-instance pipe without ever talking to it.
+namespace UserOffice {
+
+// The URL of the default profile, as the office computes it for this user and environment.
+QString defaultProfileUrl();
+// The single-instance pipe of that profile: /tmp/OSL_PIPE_<euid>_SingleOfficeIPC_<hash>.
+QString singleInstancePipe();
+// True when a live office listens on that pipe (a stale file left by a crash refuses).
+bool isRunning();
+
+} // namespace UserOffice
