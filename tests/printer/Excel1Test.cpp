@@ -1,0 +1,599 @@
+#include "common/Trap.h"
+#include "export/Excel1.h"
+#include "fakes/FakeControls.h"
+#include "fakes/FakeEngine.h"
+#include "fakes/FakeUi.h"
+#include "fakes/TestEnvironment.h"
+#include "platform/Ansi.h"
+#include "platform/HostPath.h"
+#include "platform/registry/RegistryFile.h"
+#include "printer/PrinterSpooler.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kLocation = QStringLiteral("in Quennet2021/08/31.Excel1.Print_PDF ");
+const QString kBook = QStringLiteral("C:\\data\\Q1.xlsx");
+const QString kOffice = QStringLiteral("Office Printer on LPT1:");
+const QString kPdfOnPort = QStringLiteral("Kestrane PDF Writer on CPW2:");
+
+struct Report
+{
+    int number;
+    QString description;
+    QString location;
+    int tag;
+};
+
+class RecordingReporter : public ErrorReporter
+{
+public:
+    void report(const RunTimeError& e, const QString& location, int tag) override
+    {
+        reports.append({e.number(), e.description(), location, tag});
+    }
+    QList<int> tags() const
+    {
+        QList<int> out;
+        for (const Report& r : reports)
+            out.append(r.tag);
+        return out;
+    }
+    QList<Report> reports;
+};
+
+// Records the registry calls exactly as made, answering with a chosen code.
+class RecordingRegistry : public Registry
+{
+public:
+    long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t options, std::uint32_t access,
+                     RegKey* result) override
+    {
+        calls.append(QStringLiteral("create %1 %2 %3 %4")
+                         .arg(QString::number(root, 16), QString::fromLatin1(subKey), QString::number(options),
+                              QString::number(access, 16)));
+        *result = 0x2A;
+        return answer;
+    }
+    long setValueEx(RegKey key, const QByteArray& name, std::uint32_t type, const QByteArray& data,
+                    std::uint32_t length) override
+    {
+        calls.append(QStringLiteral("set %1 %2 %3 %4").arg(QString::number(key, 16), QString::fromLatin1(name),
+                                                           QString::number(type), QString::number(length)));
+        this->data.append(data);
+        return answer;
+    }
+    long closeKey(RegKey key) override
+    {
+        calls.append(QStringLiteral("close %1").arg(QString::number(key, 16)));
+        return answer;
+    }
+    std::optional<QString> queryString(const QString&, const QString&) override { return std::nullopt; }
+
+    long answer = 0;
+    QStringList calls;
+    QList<QByteArray> data;
+};
+
+class PrinterTable : public Printers
+{
+public:
+    QList<PrinterInfo> installed() override
+    {
+        if (failing)
+            throw RunTimeError(70, QStringLiteral("Permission denied"));
+        return list;
+    }
+    void print(const QString&, const QString&, const QString&) override {}
+    QList<PrinterInfo> list;
+    bool failing = false;
+};
+
+FakeWorkbookSpec threeSheets()
+{
+    FakeWorkbookSpec spec;
+    spec.sheets = {{QStringLiteral("North"), true, 4, 3, QStringLiteral("north a1")},
+                   {QStringLiteral("South"), true, 2, 2, QStringLiteral("south a1")},
+                   {QStringLiteral("Notes"), true, 1, 1, QStringLiteral("notes a1")}};
+    spec.activeSheet = 2;
+    return spec;
+}
+
+// The real hand-over: the registry file and the PDF writer in a private home, the engine a fake
+// that renders each job as a small PDF and hands it to the printer.
+class PrintPdfTest : public ::testing::Test
+{
+protected:
+    PrintPdfTest()
+    {
+        PrinterList().add({QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")});
+        engine.printers = &spooler;
+        engine.registry = &registry;
+        engine.addWorkbook(kBook, threeSheets());
+        app = engine.createApplication();
+        app->workbooksOpen(kBook);
+        app->setActivePrinter(kOffice);
+        engine.log.clear();
+    }
+
+    QString outPath(const QString& name) { return TestEnvironment::windowsPath(env.mkdir(QStringLiteral("out"))) + u'\\' + name; }
+    QString hostOf(const QString& windowsPath) { return HostPath::toHost(windowsPath).value_or(QString()); }
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    std::optional<QString> handedOver(const QString& value)
+    {
+        return RegistryFile(registry.filePath()).queryString(QStringLiteral("Software\\Kestrane PDF Writer"), value);
+    }
+    QStringList printerCalls() const
+    {
+        QStringList out;
+        for (const QString& line : engine.log) {
+            if (line.contains(QStringLiteral("ActivePrinter")) || line.contains(QStringLiteral("PrintOut")))
+                out.append(line.mid(line.indexOf(u' ') + 1));
+        }
+        return out;
+    }
+
+    TestEnvironment env;
+    RegistryFile registry;
+    PrinterSpooler spooler{registry};
+    FakeEngine engine;
+    RecordingReporter reporter;
+    std::shared_ptr<ExcelApplication> app;
+};
+
+TEST_F(PrintPdfTest, WholeWorkbookAndSelectedSheetsReachThePdfAtTheirPath)
+{
+    struct Case
+    {
+        bool whole;
+        QString printOut;
+        QStringList sheets;
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("Workbook.PrintOut"), {QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("Notes")}},
+        {false, QStringLiteral("SelectedSheets.PrintOut"), {QStringLiteral("South")}},
+    };
+    for (const Case& c : cases) {
+        engine.log.clear();
+        engine.jobs.clear();
+        const QString path = outPath(c.whole ? QStringLiteral("all.pdf") : QStringLiteral("selected.pdf"));
+
+        Excel1::Print_PDF(registry, spooler, reporter, *app, path, c.whole);
+
+        EXPECT_TRUE(reporter.reports.isEmpty());
+        EXPECT_EQ(printerCalls(), (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter= ") + kPdfOnPort,
+                                               c.printOut, QStringLiteral("ActivePrinter= ") + kOffice}));
+        ASSERT_EQ(engine.jobs.size(), 1);
+        EXPECT_EQ(engine.jobs[0].printer, kPdfOnPort);
+        EXPECT_EQ(engine.jobs[0].sheets, c.sheets);
+        EXPECT_EQ(engine.jobs[0].copies, 1);
+        EXPECT_TRUE(engine.jobs[0].collate);
+        EXPECT_EQ(engine.jobs[0].outputFile, path); // handed over before the job started
+        const QByteArray pdf = readAll(hostOf(path));
+        EXPECT_TRUE(pdf.startsWith("%PDF-"));
+        for (const QString& sheet : c.sheets)
+            EXPECT_TRUE(pdf.contains(sheet.toLatin1())) << qPrintable(sheet);
+        EXPECT_EQ(handedOver(QStringLiteral("OutputFile")), path);
+        EXPECT_EQ(handedOver(QStringLiteral("BypassSaveAs")), QStringLiteral("1"));
+        EXPECT_EQ(app->activePrinter(), kOffice);
+    }
+}
+
+TEST_F(PrintPdfTest, EachSheetGoesToItsOwnPathAndTheLastPathStays)
+{
+    auto book = app->activeWorkbook();
+    QStringList paths;
+    for (const auto& sheet : book->worksheets()) {
+        sheet->select();
+        paths.append(outPath(QStringLiteral("Q1_%1.pdf").arg(sheet->index())));
+        Excel1::Print_PDF(registry, spooler, reporter, *app, paths.last(), false);
+    }
+    EXPECT_TRUE(reporter.reports.isEmpty());
+    const char* sheets[] = {"North", "South", "Notes"};
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray pdf = readAll(hostOf(paths[i]));
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(pdf.contains(sheets[j]), i == j) << paths[i].toStdString() << " " << sheets[j];
+    }
+    EXPECT_EQ(handedOver(QStringLiteral("OutputFile")), paths.last());
+    EXPECT_EQ(handedOver(QStringLiteral("BypassSaveAs")), QStringLiteral("1"));
+}
+
+TEST_F(PrintPdfTest, ALaterCopyOfThePrinterIsTheOneUsed)
+{
+    PrinterList().add({QStringLiteral("Kestrane PDF Writer (Copy 2)"), QStringLiteral("CPW2:")});
+    const QString path = outPath(QStringLiteral("copy.pdf"));
+    Excel1::Print_PDF(registry, spooler, reporter, *app, path, true);
+    EXPECT_TRUE(reporter.reports.isEmpty());
+    ASSERT_EQ(engine.jobs.size(), 1);
+    EXPECT_EQ(engine.jobs[0].printer, QStringLiteral("Kestrane PDF Writer (Copy 2) on CPW2:"));
+    EXPECT_TRUE(readAll(hostOf(path)).startsWith("%PDF-"));
+}
+
+// A character the code page lacks reaches the printer as '?', and the PDF is named so.
+TEST_F(PrintPdfTest, APathOutsideTheCodePageArrivesAsTheCodePageRendersIt)
+{
+    const QString path = outPath(QStringLiteral("Zo\u00EB \u4E2D.pdf"));
+    Excel1::Print_PDF(registry, spooler, reporter, *app, path, true);
+    const QString rendered = outPath(QStringLiteral("Zo\u00EB ?.pdf"));
+    EXPECT_EQ(handedOver(QStringLiteral("OutputFile")), rendered);
+    EXPECT_TRUE(QFile::exists(hostOf(rendered)));
+    EXPECT_FALSE(QFile::exists(hostOf(path)));
+}
+
+TEST_F(PrintPdfTest, AFailingPrintIsReportedByTheWriterAndThePrinterIsRestored)
+{
+    const QString path = TestEnvironment::windowsPath(env.root()) + QStringLiteral("\\missing\\Q1.pdf");
+    Excel1::Print_PDF(registry, spooler, reporter, *app, path, true);
+    ASSERT_EQ(reporter.reports.size(), 1);
+    EXPECT_EQ(reporter.reports[0].number, ErrorNumber::PathNotFound);
+    EXPECT_EQ(reporter.reports[0].tag, 126);
+    EXPECT_EQ(reporter.reports[0].location, kLocation);
+    EXPECT_EQ(app->activePrinter(), kOffice);
+}
+
+TEST_F(PrintPdfTest, PrintPdfRangePrintsTheBlockAndRestoresThePrinter)
+{
+    engine.workbooks[kBook].blockAnswers = {FakeBlockAnswer::pick(QStringLiteral("North"), QStringLiteral("$B$2:$C$4"))};
+    auto other = engine.createApplication();
+    other->workbooksOpen(kBook);
+    other->setActivePrinter(kOffice);
+    auto block = other->inputBoxRange(QStringLiteral("Highlight a block of cells with mouse"), 8);
+    ASSERT_TRUE(block);
+    engine.log.clear();
+
+    const QString path = outPath(QStringLiteral("block.pdf"));
+    Excel1::Print_PDF_Range(registry, spooler, *other, path, *block);
+
+    EXPECT_EQ(printerCalls(), (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter= ") + kPdfOnPort,
+                                           QStringLiteral("Range.PrintOut North!$B$2:$C$4"),
+                                           QStringLiteral("ActivePrinter= ") + kOffice}));
+    ASSERT_EQ(engine.jobs.size(), 1);
+    EXPECT_EQ(engine.jobs[0].copies, 1);
+    EXPECT_TRUE(engine.jobs[0].collate);
+    EXPECT_TRUE(readAll(hostOf(path)).contains("$B$2:$C$4"));
+    EXPECT_EQ(handedOver(QStringLiteral("OutputFile")), path);
+    EXPECT_EQ(handedOver(QStringLiteral("BypassSaveAs")), QStringLiteral("1"));
+}
+
+// ---- The steps and their line tags, on the fake engine alone ------------------------------
+
+class PrintPdfStepsTest : public ::testing::Test
+{
+protected:
+    PrintPdfStepsTest()
+    {
+        printers.list = {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
+        engine.addWorkbook(kBook, threeSheets());
+        app = engine.createApplication();
+        app->workbooksOpen(kBook);
+        engine.log.clear();
+    }
+    QStringList printerCalls() const
+    {
+        QStringList out;
+        for (const QString& line : engine.log) {
+            if (line.contains(QStringLiteral("ActivePrinter")) || line.contains(QStringLiteral("PrintOut")))
+                out.append(line.mid(line.indexOf(u' ') + 1));
+        }
+        return out;
+    }
+
+    FakeEngine engine;
+    RecordingRegistry registry;
+    PrinterTable printers;
+    RecordingReporter reporter;
+    std::shared_ptr<ExcelApplication> app;
+};
+
+TEST_F(PrintPdfStepsTest, TheRegistryHandOverIsMadeExactlySo)
+{
+    const QString path = QStringLiteral("C:\\Out\\Zo\u00EB \u4E2D.pdf");
+    for (bool whole : {true, false}) {
+        registry.calls.clear();
+        registry.data.clear();
+        Excel1::Print_PDF(registry, printers, reporter, *app, path, whole);
+        EXPECT_EQ(registry.calls,
+                  (QStringList{QStringLiteral("create 80000001 Software\\Kestrane PDF Writer 0 3f"),
+                               QStringLiteral("set 2a OutputFile 1 16"), QStringLiteral("set 2a BypassSaveAs 1 1"),
+                               QStringLiteral("close 2a")}))
+            << whole;
+        EXPECT_EQ(registry.data, (QList<QByteArray>{QByteArray("C:\\Out\\Zo\xEB ?.pdf"), QByteArray("1")}));
+    }
+    EXPECT_TRUE(reporter.reports.isEmpty());
+    ASSERT_EQ(engine.jobs.size(), 2);
+    EXPECT_EQ(engine.jobs[0].what, FakePrintJob::What::Workbook);
+    EXPECT_EQ(engine.jobs[1].what, FakePrintJob::What::SelectedSheets);
+}
+
+TEST_F(PrintPdfStepsTest, RegistryFailuresAreIgnoredAndThePrintGoesAhead)
+{
+    registry.answer = 5;
+    Excel1::Print_PDF(registry, printers, reporter, *app, QStringLiteral("C:\\Out\\Q1.pdf"), true);
+    EXPECT_TRUE(reporter.reports.isEmpty());
+    EXPECT_EQ(registry.calls.size(), 4);
+    ASSERT_EQ(engine.jobs.size(), 1);
+    EXPECT_EQ(engine.jobs[0].printer, kPdfOnPort);
+}
+
+TEST_F(PrintPdfStepsTest, WithoutThePrinterTheJobGoesToThePreviousPrinter)
+{
+    printers.list = {{QStringLiteral("Office Printer"), QStringLiteral("LPT1:")},
+                     {QStringLiteral("kestrane pdf writer"), QStringLiteral("CPW2:")}};
+    Excel1::Print_PDF(registry, printers, reporter, *app, QStringLiteral("C:\\Out\\Q1.pdf"), true);
+
+    ASSERT_EQ(reporter.reports.size(), 1);
+    EXPECT_EQ(reporter.reports[0].tag, 116);
+    EXPECT_EQ(reporter.reports[0].number, ErrorNumber::EngineMethodFailed);
+    EXPECT_EQ(reporter.reports[0].location, kLocation);
+    EXPECT_EQ(printerCalls(), (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter="),
+                                           QStringLiteral("Workbook.PrintOut"),
+                                           QStringLiteral("ActivePrinter= ") + kOffice}));
+    ASSERT_EQ(engine.jobs.size(), 1);
+    EXPECT_EQ(engine.jobs[0].printer, kOffice);
+}
+
+// Each failing step is reported with its own tag, and the steps after it still run, so the
+// active printer comes back even after a failed print.
+TEST_F(PrintPdfStepsTest, EachFailingStepIsReportedWithItsTagAndTheRestRuns)
+{
+    struct Case
+    {
+        const char* what;
+        QString operation; // of the engine; empty: the printer list fails
+        bool whole;
+        QList<int> tags;
+        QString finalPrinter;
+        int jobs;
+    };
+    const Case cases[] = {
+        {"reading the printer", FakeOp::ActivePrinter, true, {112, 130}, kPdfOnPort, 1},
+        {"listing the printers", QString(), true, {114, 116}, kOffice, 1},
+        {"the whole workbook", FakeOp::WorkbookPrintOut, true, {126}, kOffice, 0},
+        {"the selected sheets", FakeOp::SelectedSheetsPrintOut, false, {128}, kOffice, 0},
+        {"no active workbook", FakeOp::ActiveWorkbook, true, {126}, kOffice, 0},
+    };
+    for (const Case& c : cases) {
+        FakeEngine fresh;
+        fresh.addWorkbook(kBook, threeSheets());
+        auto application = fresh.createApplication();
+        application->workbooksOpen(kBook);
+        if (!c.operation.isEmpty())
+            fresh.failOn(c.operation, RunTimeError::engineError(QStringLiteral("Method failed")));
+        printers.failing = c.operation.isEmpty();
+        RecordingReporter reports;
+
+        Excel1::Print_PDF(registry, printers, reports, *application, QStringLiteral("C:\\Out\\Q1.pdf"), c.whole);
+
+        EXPECT_EQ(reports.tags(), c.tags) << c.what;
+        for (const Report& r : reports.reports)
+            EXPECT_EQ(r.location, kLocation) << c.what;
+        EXPECT_EQ(static_cast<FakeApplication&>(*application).printer, c.finalPrinter) << c.what;
+        EXPECT_EQ(fresh.jobs.size(), c.jobs) << c.what;
+    }
+}
+
+TEST_F(PrintPdfStepsTest, PrintPdfRangeStopsAtTheFirstError)
+{
+    struct Case
+    {
+        const char* what;
+        QList<PrinterInfo> printers;
+        QString failing;
+        int number;
+        QStringList calls;
+    };
+    const QList<PrinterInfo> installed = {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
+    const Case cases[] = {
+        {"printer missing", {}, QString(), ErrorNumber::EngineMethodFailed,
+         {QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=")}},
+        {"print fails", installed, FakeOp::RangePrintOut, ErrorNumber::EngineMethodFailed,
+         {QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter= ") + kPdfOnPort,
+          QStringLiteral("Range.PrintOut South!$A$1:$B$2")}},
+        {"reading the printer fails", installed, FakeOp::ActivePrinter, ErrorNumber::EngineMethodFailed,
+         {QStringLiteral("ActivePrinter")}},
+    };
+    for (const Case& c : cases) {
+        FakeEngine fresh;
+        FakeWorkbookSpec spec = threeSheets();
+        spec.blockAnswers = {FakeBlockAnswer::pick(QStringLiteral("South"), QStringLiteral("$A$1:$B$2"))};
+        fresh.addWorkbook(kBook, spec);
+        auto application = fresh.createApplication();
+        application->workbooksOpen(kBook);
+        auto block = application->inputBoxRange(QStringLiteral("Highlight a block of cells with mouse"), 8);
+        ASSERT_TRUE(block);
+        if (!c.failing.isEmpty())
+            fresh.failOn(c.failing, RunTimeError::engineError(QStringLiteral("Method failed")));
+        printers.list = c.printers;
+        registry.calls.clear();
+        fresh.log.clear();
+
+        try {
+            Excel1::Print_PDF_Range(registry, printers, *application, QStringLiteral("C:\\Out\\B.pdf"), *block);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const RunTimeError& e) {
+            EXPECT_EQ(e.number(), c.number) << c.what;
+        }
+        EXPECT_EQ(registry.calls.size(), 4) << c.what; // the hand-over came first
+        QStringList calls;
+        for (const QString& line : fresh.log)
+            calls.append(line.mid(line.indexOf(u' ') + 1));
+        EXPECT_EQ(calls, c.calls) << c.what;
+        EXPECT_TRUE(fresh.jobs.isEmpty()) << c.what;
+    }
+}
+
+TEST(PrinterNameWithPort, TheLastPrinterWhoseNameContainsItWins)
+{
+    const PrinterInfo office{QStringLiteral("Office Printer"), QStringLiteral("LPT1:")};
+    const PrinterInfo pdf{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")};
+    const PrinterInfo copy{QStringLiteral("Kestrane PDF Writer (Copy 2)"), QStringLiteral("CPW3:")};
+    const PrinterInfo lower{QStringLiteral("kestrane pdf writer"), QStringLiteral("CPW4:")};
+    const PrinterInfo inside{QStringLiteral("My Kestrane PDF Writer"), QStringLiteral("FILE:")};
+    struct Case
+    {
+        const char* what;
+        QList<PrinterInfo> printers;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"none installed", {}, QString()},
+        {"only others", {office}, QString()},
+        {"exact name", {office, pdf}, QStringLiteral("Kestrane PDF Writer on CPW2:")},
+        {"case differs", {lower}, QString()},
+        {"later copy wins", {pdf, copy}, QStringLiteral("Kestrane PDF Writer (Copy 2) on CPW3:")},
+        {"later plain wins", {copy, pdf}, QStringLiteral("Kestrane PDF Writer on CPW2:")},
+        {"a non-match after a match keeps it", {pdf, office, lower}, QStringLiteral("Kestrane PDF Writer on CPW2:")},
+        {"name inside another", {inside}, QStringLiteral("My Kestrane PDF Writer on FILE:")},
+    };
+    for (const Case& c : cases) {
+        PrinterTable table;
+        table.list = c.printers;
+        EXPECT_EQ(Excel1::PrinterNameWithPort(table, Excel1::kPdfPrinterName), c.expected) << c.what;
+    }
+    PrinterTable failing;
+    failing.failing = true;
+    EXPECT_THROW(Excel1::PrinterNameWithPort(failing, Excel1::kPdfPrinterName), RunTimeError);
+}
+
+// ---- Instances and the cell-block picker --------------------------------------------------
+
+TEST(OpenWorkbookInExcel, OpensInANewInstanceWithTheHourglass)
+{
+    FakeEngine engine;
+    engine.addWorkbook(kBook, threeSheets());
+    FakeWindow window;
+    auto first = Excel1::OpenWorkbookInExcel(engine, window, kBook);
+    auto second = Excel1::OpenWorkbookInExcel(engine, window, kBook);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(engine.instances.size(), 2u);
+    EXPECT_EQ(window.pointerHistory, (QList<int>{11, 11, 11, 11}));
+    EXPECT_EQ(engine.calls(FakeOp::WorkbooksOpen), (QStringList{QStringLiteral("Workbooks.Open ") + kBook,
+                                                                 QStringLiteral("Workbooks.Open ") + kBook}));
+    EXPECT_EQ(engine.calls(FakeOp::GetObject), QStringList());
+    EXPECT_EQ(engine.calls(FakeOp::SetVisible), QStringList());
+    EXPECT_EQ(first->workbooksCount(), 1);
+}
+
+TEST(OpenWorkbookInExcel, FailuresReachTheCaller)
+{
+    FakeEngine engine;
+    FakeWindow window;
+    // A file the engine cannot open: the instance was made, the pointer set once.
+    EXPECT_THROW(Excel1::OpenWorkbookInExcel(engine, window, QStringLiteral("C:\\data\\gone.xlsx")), RunTimeError);
+    EXPECT_EQ(engine.instances.size(), 1u);
+    EXPECT_EQ(window.pointerHistory, QList<int>{11});
+    EXPECT_EQ(engine.quitCount(), 0);
+
+    // No instance at all: nothing else happens.
+    FakeWindow other;
+    engine.failOn(FakeOp::CreateObject, RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
+    try {
+        Excel1::OpenWorkbookInExcel(engine, other, kBook);
+        FAIL() << "no error";
+    } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.number(), 429);
+    }
+    EXPECT_TRUE(other.pointerHistory.isEmpty());
+}
+
+TEST(IsExcelRunning, OnlyARunningInstanceNamedMicrosoftExcelCounts)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<QString> running;
+        bool nameFails;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"none running", std::nullopt, false, false},
+        {"running", QStringLiteral("Microsoft Excel"), false, true},
+        {"other case", QStringLiteral("microsoft excel"), false, false},
+        {"other program", QStringLiteral("LibreOffice Calc"), false, false},
+        {"name cannot be read", QStringLiteral("Microsoft Excel"), true, false},
+    };
+    for (const Case& c : cases) {
+        FakeEngine engine;
+        engine.runningInstanceName = c.running;
+        if (c.nameFails)
+            engine.failOn(FakeOp::ApplicationName, RunTimeError(462, QStringLiteral("gone")));
+        EXPECT_EQ(Excel1::IsExcelRunning(engine), c.expected) << c.what;
+        EXPECT_TRUE(engine.instances.empty()) << c.what; // never starts one
+        if (engine.runningInstance) {
+            EXPECT_FALSE(engine.runningInstance->hasQuit) << c.what;
+        }
+    }
+}
+
+TEST(ExcelRunningWarning, AsksOnlyWhenAnInstanceRuns)
+{
+    const QString question = QStringLiteral("Excel may be open. It is recommended that you close Excel first.\r"
+                                            "Use Ctrl+Alt+Del > Task Manager > EXCEL.EXE if necessary.\r\n\r\n"
+                                            "Would you like to proceed anyway?");
+    struct Case
+    {
+        const char* what;
+        bool running;
+        MsgBoxResult answer;
+        bool stop;
+    };
+    const Case cases[] = {
+        {"none running", false, MsgBoxResult::Yes, false},
+        {"Yes goes on", true, MsgBoxResult::Yes, false},
+        {"No stops", true, MsgBoxResult::No, true},
+        {"anything else stops", true, MsgBoxResult::Ok, true},
+    };
+    for (const Case& c : cases) {
+        FakeEngine engine;
+        if (c.running)
+            engine.runningInstanceName = QStringLiteral("Microsoft Excel");
+        FakeUi ui;
+        ui.nextAnswers = {c.answer};
+        EXPECT_EQ(Excel1::ExcelRunningWarning(engine, ui), c.stop) << c.what;
+        if (!c.running) {
+            EXPECT_TRUE(ui.messages.isEmpty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(ui.messages.size(), 1) << c.what;
+        EXPECT_EQ(ui.messages[0].text, question);
+        EXPECT_EQ(ui.messages[0].buttons, MsgBoxButtons::YesNo);
+        EXPECT_EQ(ui.messages[0].icon, MsgBoxIcon::None);
+        EXPECT_TRUE(ui.messages[0].title.isEmpty());
+    }
+}
+
+TEST(SelectCellBlock, ThePickedBlockOrNothing)
+{
+    FakeEngine engine;
+    FakeWorkbookSpec spec = threeSheets();
+    spec.blockAnswers = {FakeBlockAnswer::pick(QStringLiteral("North"), QStringLiteral("$A$1:$C$4")),
+                         FakeBlockAnswer::cancelled()};
+    engine.addWorkbook(kBook, spec);
+    auto app = engine.createApplication();
+    app->workbooksOpen(kBook);
+
+    auto block = Excel1::SelectCellBlock(*app);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(static_cast<FakeRange&>(*block).address, QStringLiteral("$A$1:$C$4"));
+    EXPECT_EQ(Excel1::SelectCellBlock(*app), nullptr); // cancelled
+
+    auto& fake = static_cast<FakeApplication&>(*app);
+    EXPECT_EQ(fake.inputBoxPrompts, QStringList(2, QStringLiteral("Highlight a block of cells with mouse")));
+    EXPECT_EQ(fake.inputBoxTypes, (QList<int>{8, 8}));
+
+    engine.failOn(FakeOp::InputBox, RunTimeError::engineError(QStringLiteral("Method failed")));
+    EXPECT_EQ(Excel1::SelectCellBlock(*app), nullptr); // the call itself failed
+    EXPECT_EQ(engine.calls(FakeOp::InputBox).size(), 3);
+}
+
+} // namespace
