@@ -1,3 +1,4 @@
+#include "QtPrinting.h"
 #include "FileTree.h"
 
 #include "platform/RunTimeError.h"

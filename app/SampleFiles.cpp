@@ -1,0 +1,92 @@
+#include "app/SampleFiles.h"
+
+#include "common/PathHelpers.h"
+#include "common/Trap.h"
+#include "filelist/AddFolder.h"
+#include "filelist/FileList.h"
+#include "platform/Ansi.h"
+#include "platform/Controls.h"
+#include "platform/RunTimeError.h"
+#include "platform/Shell.h"
+#include "platform/Ui.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+
+constexpr qsizetype kMaxCounter = 32767; // the character counters are 16-bit signed
+
+void checkArguments(const QString& text, const QString& keyword)
+{
+    if (text.size() > kMaxCounter)
+        throw RunTimeError::overflow();
+    if (keyword.isEmpty() && !text.isEmpty())
+        throw RunTimeError::invalidProcedureCall();
+}
+
+} // namespace
+
+QString SampleFiles::ScrambleText(Ui& ui, const QString& text, const QString& keyword)
+{
+    checkArguments(text, keyword);
+    QString result;
+    result.reserve(text.size());
+    qsizetype k = 0;
+    for (const QChar c : text) {
+        ui.processEvents();
+        int code = Ansi::code(c) + Ansi::code(keyword.at(k));
+        k = (k + 1) % keyword.size();
+        if (code >= 256)
+            code -= 255;
+        result.append(Ansi::character(code));
+    }
+    return result;
+}
+
+QString SampleFiles::UnscrambleText(Ui& ui, const QString& text, const QString& keyword)
+{
+    checkArguments(text, keyword);
+    QString result;
+    result.reserve(text.size());
+    qsizetype k = 0;
+    for (const QChar c : text) {
+        ui.processEvents();
+        int code = Ansi::code(c) - Ansi::code(keyword.at(k));
+        if (code <= 0)
+            code += 255;
+        result.append(Ansi::character(code));
+        k = (k + 1) % keyword.size();
+    }
+    return result;
+}
+
+void SampleFiles::RecordSampleFiles()
+{
+    const QString folder = m_ui.applicationFolder() + kSamplesFolder;
+    AddFolder addFolder(m_fs, m_ui, m_reporter);
+    QString text;
+    for (const QString& name : addFolder.GetFilesInFolder(folder, QStringLiteral("*.*")))
+        text += folder + u'\\' + name + u'|';
+    if (!text.isEmpty())
+        text.chop(1);
+    m_store.write(SettingsKey::Snapshot, ScrambleText(m_ui, text, kKeyword));
+}
+
+void SampleFiles::LoadSampleFiles(ListViewControl& list)
+{
+    const QString stored = m_store.read(SettingsKey::Snapshot, QStringLiteral("False"));
+    const QString paths = UnscrambleText(m_ui, stored, kKeyword);
+    const QStringList parts = paths.isEmpty() ? QStringList() : paths.split(u'|');
+    for (const QString& part : parts) {
+        if (FileExists(m_fs, part) && !IsInList(list, part))
+            list.add(part);
+    }
+    const MsgBoxResult answer = m_ui.messageBox(kOpenFolderQuestion, MsgBoxButtons::YesNo, MsgBoxIcon::None);
+    if (answer == MsgBoxResult::Yes)
+        m_shell.open(QStringLiteral("\"") + m_ui.applicationFolder() + QStringLiteral("\\Samples\\\""));
+}
+
+void SampleFiles::PushButton8_Click(ListViewControl& list)
+{
+    Trap trap(m_reporter, kLocation);
+    trap.step(100, [&] { LoadSampleFiles(list); });
+}

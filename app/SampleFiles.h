@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+class ErrorReporter;
+class FileSystem;
+class ListViewControl;
+class SettingsStore;
+class Shell;
+class Ui;
+
+// The example workbooks shipped in the "Samples" folder beside the program. Their paths are
+// recorded once, scrambled, on the first start; "Load Sample/Example Files" adds those that
+// still exist and offers to open their folder.
+class SampleFiles
+{
+public:
+    static inline const QString kLocation = QStringLiteral("in Quennet2021/08/31.Form1.PushButton8_Click ");
+    static inline const QString kSamplesFolder = QStringLiteral("\\Samples");
+    static inline const QString kKeyword = QStringLiteral("tarnwick");
+    static inline const QString kOpenFolderQuestion = QStringLiteral(
+        "Would you like this software to open the folder where these sample files are stored (so that you can view "
+        "them before working with them)?");
+
+    SampleFiles(Ui& ui, FileSystem& fs, Shell& shell, SettingsStore& store, ErrorReporter& reporter)
+        : m_ui(ui), m_fs(fs), m_shell(shell), m_store(store), m_reporter(reporter)
+    {
+    }
+
+    // Start-up: called when "Snapshot" reads as empty. Errors reach the caller.
+    void RecordSampleFiles();
+    void LoadSampleFiles(ListViewControl& list);
+    void PushButton8_Click(ListViewControl& list);
+
+    // A character shift by the keyword in the ANSI code page; every code from 1 to 255 comes back
+    // through UnscrambleText. The window processes its events once per character. Texts longer
+    // than 32767 characters raise overflow.
+    static QString ScrambleText(Ui& ui, const QString& text, const QString& keyword);
+    static QString UnscrambleText(Ui& ui, const QString& text, const QString& keyword);
+
+private:
+    Ui& m_ui;
+    FileSystem& m_fs;
+    Shell& m_shell;
+    SettingsStore& m_store;
+    ErrorReporter& m_reporter;
+};

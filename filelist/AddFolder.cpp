@@ -1,0 +1,132 @@
+#include "filelist/AddFolder.h"
+
+#include "common/PathHelpers.h"
+#include "common/Trap.h"
+#include "platform/Ansi.h"
+#include "platform/FileSystem.h"
+#include "platform/RunTimeError.h"
+#include "platform/Ui.h"
+
+#include <optional>
+
+bool AddFolder::isListedFolder(const QString& path)
+{
+    const FolderInfo info = m_fs.getFolder(path);
+    return info.isRootFolder || (info.attributes != kHiddenSystemFolder && info.attributes != kHiddenSystemFolderLink);
+}
+
+void AddFolder::GetSubDirectories2016(QStringList& folders, bool recurse)
+{
+    // Two handlers, one armed at a time. The report handler shows the error and goes on with the
+    // next step (a failing test counts as passed). The listing guard, armed once a sub-folder
+    // listing is about to start, silently ends the work on the current folder and drops it when
+    // access was denied or it has vanished; it stays armed for the rest of the first walk.
+    bool guardArmed = false;
+    QStringList found;
+
+    qsizetype i = 0;
+    while (i < folders.size()) {
+        const QString v = folders.at(i);
+        bool removed = false;
+        // Runs one step of the first walk; false when the listing guard ended the entry.
+        const auto step = [&](int lineTag, auto&& body) {
+            try {
+                body();
+                return true;
+            } catch (const RunTimeError& e) {
+                if (!guardArmed) {
+                    m_reporter.report(e, kLocation, lineTag);
+                    return true;
+                }
+                if (e.number() == ErrorNumber::PermissionDenied || e.number() == ErrorNumber::PathNotFound) {
+                    folders.removeAt(folders.indexOf(v));
+                    removed = true;
+                }
+                return false;
+            }
+        };
+
+        [&] {
+            bool isFolder = true;
+            if (!step(108, [&] { isFolder = IsFolder(m_fs, v); }) || !isFolder)
+                return;
+            bool tooLong = false;
+            if (!step(110, [&] { tooLong = v.size() >= kMaxPathLength; }) || tooLong)
+                return;
+            std::optional<FolderInfo> folder;
+            if (!step(112, [&] { folder = m_fs.getFolder(v); }))
+                return;
+            if (!step(114, [&] { m_ui.processEvents(); }))
+                return;
+            bool listed = true; // a failing decision counts as yes
+            if (!step(116, [&] {
+                    if (!folder)
+                        throw RunTimeError::objectNotSet();
+                    listed = folder->isRootFolder ||
+                             (folder->attributes != kHiddenSystemFolder && folder->attributes != kHiddenSystemFolderLink);
+                }))
+                return;
+            if (!listed)
+                return;
+            guardArmed = true;
+
+            QStringList subFolders;
+            if (!step(118, [&] { subFolders = m_fs.subFolderNames(v); }))
+                return;
+            for (const QString& name : subFolders) {
+                if (!step(120, [&] { m_ui.processEvents(); }))
+                    return;
+                if (name.size() >= kMaxPathLength || HasUnsafeCharacters(name) || name.contains(u'?') ||
+                    name == u"." || name == u"..")
+                    continue;
+                found.append(v + name + u'\\');
+            }
+        }();
+        // After a removal the entry that followed V has moved into V's place.
+        if (!removed)
+            ++i;
+    }
+
+    Trap report(m_reporter, kLocation);
+    if (recurse && !found.isEmpty())
+        report.step(150, [&] { GetSubDirectories2016(found, true); });
+
+    for (const QString& w : found) {
+        if (!report.test(154, [&] { return IsFolder(m_fs, w); }))
+            continue;
+        report.step(156, [&] { m_ui.processEvents(); });
+        if (report.test(158, [&] { return isListedFolder(w); }))
+            report.step(160, [&] { folders.append(w); });
+    }
+}
+
+QStringList AddFolder::GetFilesInFolder(QString folder, const QString& pattern)
+{
+    if (!folder.endsWith(u'\\'))
+        folder.append(u'\\');
+    QStringList names;
+    for (const QString& name : m_fs.listDirectory(folder + pattern, kFileListingMask)) {
+        if (CanOpenFile(folder + name))
+            names.append(name);
+    }
+    return names;
+}
+
+bool AddFolder::CanOpenFile(const QString& path)
+{
+    try {
+        return m_fs.canOpen(path);
+    } catch (const RunTimeError&) {
+        return false;
+    }
+}
+
+bool AddFolder::HasUnsafeCharacters(const QString& name)
+{
+    for (const QChar c : name) {
+        const int code = Ansi::code(c);
+        if (code < 32 || (code >= 127 && code <= 159) || code == '?')
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class ErrorReporter;
+class FileSystem;
+class Ui;
+
+// Folder browsing and scanning, shared by the folder scan, folder drops and the sample files.
+class AddFolder
+{
+public:
+    static inline const QString kLocation = QStringLiteral("in Tavisham2021/08/31.AddFolder.GetSubDirectories2016 ");
+    static constexpr int kMaxPathLength = 260;  // paths and names this long or longer are not followed
+    static constexpr int kHiddenSystemFolder = 22;      // directory + system + hidden
+    static constexpr int kHiddenSystemFolderLink = 1046; // the same, as a link
+    static constexpr int kFileListingMask = 6;          // hidden and system files too
+
+    AddFolder(FileSystem& fs, Ui& ui, ErrorReporter& reporter) : m_fs(fs), m_ui(ui), m_reporter(reporter) {}
+
+    // Appends to folders every accepted sub-folder of its entries, level by level (all children
+    // first, then all grandchildren, ...), each ending in "\". Hidden system folders are neither
+    // searched nor listed; an entry whose sub-folders cannot be listed because access is denied
+    // or it has vanished is removed from folders. Errors are reported, never raised.
+    void GetSubDirectories2016(QStringList& folders, bool recurse);
+
+    // The names of the files of folder (with or without a trailing "\") that match pattern and
+    // can be opened, hidden and system files included, in enumeration order. Listing errors
+    // reach the caller.
+    QStringList GetFilesInFolder(QString folder, const QString& pattern);
+
+    // True when the file can be opened for attribute access; folders and unknown paths give false.
+    bool CanOpenFile(const QString& path);
+
+    // True when the name holds a control character, a code from 127 to 159, or a character the
+    // ANSI code page lacks (or a literal "?").
+    static bool HasUnsafeCharacters(const QString& name);
+
+private:
+    bool isListedFolder(const QString& path);
+
+    FileSystem& m_fs;
+    Ui& m_ui;
+    ErrorReporter& m_reporter;
+};

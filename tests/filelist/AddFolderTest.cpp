@@ -1,0 +1,223 @@
+#include "QtPrinting.h"
+#include "FileTree.h"
+#include "RecordingReporter.h"
+
+#include "fakes/FailingFileSystem.h"
+#include "fakes/FakeUi.h"
+#include "filelist/AddFolder.h"
+#include "platform/posix/PosixFileSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Op = FailingFileSystem::Op;
+
+class AddFolderTest : public ::testing::Test
+{
+protected:
+    // Windows path texts of folders below the root, each with its trailing backslash.
+    QStringList folders(std::initializer_list<const char*> relatives) const
+    {
+        QStringList out;
+        for (const char* relative : relatives) {
+            const QString r = QString::fromUtf8(relative);
+            out.append((r.isEmpty() ? tree.win(QString()) : tree.win(r)) + u'\\');
+        }
+        return out;
+    }
+
+    QStringList subDirectoriesOf(const QString& relative)
+    {
+        QStringList list{(relative.isEmpty() ? tree.win(QString()) : tree.win(relative)) + u'\\'};
+        addFolder.GetSubDirectories2016(list, true);
+        return list;
+    }
+
+    TestEnvironment env;
+    FileTree tree{env};
+    PosixFileSystem posix;
+    FailingFileSystem fs{posix};
+    FakeUi ui;
+    RecordingReporter reporter;
+    AddFolder addFolder{fs, ui, reporter};
+};
+
+TEST_F(AddFolderTest, ListsSubFoldersLevelByLevelLeavingOutHiddenSystemAndUnsafeOnes)
+{
+    tree.dir(QStringLiteral("a/deep/deeper"));
+    tree.dir(QStringLiteral("B"));
+    tree.dir(QStringLiteral(".cfg"));           // hidden only (18): listed
+    tree.dir(QStringLiteral("sys/under"));      // hidden system (22): neither searched nor listed
+    tree.setDosAttrib(QStringLiteral("sys"), "0x16");
+    tree.symlink(QStringLiteral("syslink"), tree.host(QStringLiteral("sys"))); // 1046
+    tree.symlink(QStringLiteral("alink"), tree.host(QStringLiteral("a")));     // 1040: followed
+    tree.dir(QStringLiteral("\u20ACuro/below"));   // the euro sign is code 128
+    tree.dir(QStringLiteral("\u65E5\u672C/below")); // outside the code page
+    tree.dir(QStringLiteral("tab\tdir"));
+    tree.dir(QStringLiteral("what?"));
+    tree.file(QStringLiteral("a/file.xls"));
+
+    EXPECT_EQ(subDirectoriesOf(QString()),
+              folders({"", ".cfg", "a", "alink", "B", "a\\deep", "alink\\deep", "a\\deep\\deeper", "alink\\deep\\deeper"}));
+    EXPECT_TRUE(reporter.reports.isEmpty()) << qPrintable(reporter.reports.join(u'\n'));
+    // The caller's own entries are kept whatever their attributes; only their sub-folders go.
+    EXPECT_EQ(subDirectoriesOf(QStringLiteral("sys")), folders({"sys"}));
+    EXPECT_EQ(subDirectoriesOf(QStringLiteral("a\\file.xls")), QStringList{tree.win(QStringLiteral("a\\file.xls")) + u'\\'});
+    EXPECT_TRUE(ui.processEventsCalls > 0);
+}
+
+TEST_F(AddFolderTest, ALinkLoopEndsAtTheLengthLimit)
+{
+    // Deep enough that the length limit, not the host's limit on links in one path, ends it.
+    const QString ring = QString(100, u'x') + u'/' + QString(60, u'y') + QStringLiteral("/ring");
+    tree.dir(ring);
+    tree.symlink(ring + QStringLiteral("/loop"), QStringLiteral("."));
+    tree.file(ring + QStringLiteral("/book.xls"));
+
+    QStringList expected{tree.win(ring) + u'\\'};
+    while (expected.last().size() < AddFolder::kMaxPathLength)
+        expected.append(expected.last() + QStringLiteral("loop\\"));
+    ASSERT_GT(expected.size(), 5);
+    // The first path at the limit is still listed as a folder; nothing below it is looked at.
+    QStringList list{expected.first()};
+    addFolder.GetSubDirectories2016(list, true);
+    EXPECT_EQ(list, expected);
+}
+
+struct GuardCase
+{
+    const char* name;
+    Op op;
+    const char* failingFolder; // relative, with trailing backslash added
+    int errorNumber;
+    std::initializer_list<const char*> expected;
+    QStringList reports;
+};
+
+class ListingGuardTest : public AddFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* path : {"p/p1", "q", "r/r1"})
+            tree.dir(QString::fromLatin1(path));
+    }
+};
+
+TEST_F(ListingGuardTest, DropsFoldersWhoseListingIsRefusedOrGone)
+{
+    const QString loc = AddFolder::kLocation;
+    const GuardCase rows[] = {
+        {"denied listing drops the folder", Op::SubFolderNames, "q", 70, {"", "p", "r", "p\\p1", "r\\r1"}, {}},
+        {"vanished folder is dropped", Op::SubFolderNames, "q", 76, {"", "p", "r", "p\\p1", "r\\r1"}, {}},
+        {"another error keeps the folder", Op::SubFolderNames, "q", 75, {"", "p", "q", "r", "p\\p1", "r\\r1"}, {}},
+        {"a denied parent loses its children", Op::SubFolderNames, "r", 70, {"", "p", "q", "p\\p1"}, {}},
+        {"a denied deeper folder", Op::SubFolderNames, "r\\r1", 70, {"", "p", "q", "r", "p\\p1"}, {}},
+        {"the picked folder itself", Op::SubFolderNames, "", 70, {}, {}},
+        {"a folder object that cannot be had is reported twice, then listed", Op::GetFolder, "", 75,
+         {"", "p", "q", "r", "p\\p1", "r\\r1"}, {QStringLiteral("75|") + loc + QStringLiteral("|112"), QStringLiteral("91|") + loc + QStringLiteral("|116")}},
+        // Under the guard the failure only ends the work on q; on the way back it is reported
+        // and, counting as passed, q is listed.
+        {"attributes unreadable on the way back", Op::GetFolder, "q", 75, {"", "p", "q", "r", "p\\p1", "r\\r1"},
+         {QStringLiteral("75|") + loc + QStringLiteral("|158")}},
+        {"a folder gone under the guard", Op::GetFolder, "q", 76, {"", "p", "r", "p\\p1", "r\\r1"}, {}},
+    };
+    for (const GuardCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        PosixFileSystem posixFs;
+        FailingFileSystem failing(posixFs);
+        const QString relative = QString::fromLatin1(row.failingFolder);
+        failing.failOn(row.op, (relative.isEmpty() ? tree.win(QString()) : tree.win(relative)) + u'\\', row.errorNumber);
+        RecordingReporter rowReporter;
+        AddFolder guarded(failing, ui, rowReporter);
+        QStringList list = folders({""});
+        guarded.GetSubDirectories2016(list, true);
+        EXPECT_EQ(list, folders(row.expected));
+        EXPECT_EQ(rowReporter.reports, row.reports);
+    }
+}
+
+TEST_F(ListingGuardTest, UnreadableFoldersAreDroppedForReal)
+{
+    tree.chmod(QStringLiteral("q"), 0);
+    tree.chmod(QStringLiteral("r/r1"), 0);
+    tree.openToEveryone();
+    const QString root = tree.win(QString()) + u'\\';
+    const QString result = runUnprivileged([&] {
+        PosixFileSystem posixFs;
+        FakeUi childUi;
+        RecordingReporter childReporter;
+        AddFolder plain(posixFs, childUi, childReporter);
+        QStringList list{root};
+        plain.GetSubDirectories2016(list, true);
+        return (list + childReporter.reports).join(u'\n');
+    });
+    tree.chmod(QStringLiteral("q"), 0755);
+    tree.chmod(QStringLiteral("r/r1"), 0755);
+    EXPECT_EQ(result, folders({"", "p", "r", "p\\p1"}).join(u'\n'));
+}
+
+TEST_F(AddFolderTest, GetFilesInFolderListsOpenableFilesOfOneFolder)
+{
+    tree.file(QStringLiteral("d/b.xls"));
+    tree.file(QStringLiteral("d/A.XLS"));
+    tree.file(QStringLiteral("d/.hidden.xls"));
+    tree.file(QStringLiteral("d/sys.xls"));
+    tree.setDosAttrib(QStringLiteral("d/sys.xls"), "0x26");
+    tree.file(QStringLiteral("d/other.txt"));
+    tree.file(QStringLiteral("d/\u65E5.xls")); // listed as "?.xls", which cannot be opened
+    tree.dir(QStringLiteral("d/folder.xls"));
+    tree.symlink(QStringLiteral("d/dangling.xls"), tree.host(QStringLiteral("gone")));
+    tree.file(QStringLiteral("d/sub/inner.xls"));
+
+    const QStringList expected{QStringLiteral(".hidden.xls"), QStringLiteral("A.XLS"), QStringLiteral("b.xls"), QStringLiteral("sys.xls")};
+    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")), QStringLiteral("*.xls")), expected);
+    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")) + u'\\', QStringLiteral("*.xls")), expected);
+    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")), QStringLiteral("*.txt")), QStringList{QStringLiteral("other.txt")});
+    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("nothere")), QStringLiteral("*.*")), QStringList());
+    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d\\sub")), QStringLiteral("*.doc")), QStringList());
+
+    fs.failOn(Op::ListDirectory, tree.win(QStringLiteral("d\\*.*")), 70);
+    EXPECT_THROW(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")), QStringLiteral("*.*")), RunTimeError);
+}
+
+TEST_F(AddFolderTest, CanOpenFileAbsorbsErrors)
+{
+    tree.file(QStringLiteral("a.xls"));
+    tree.dir(QStringLiteral("dir"));
+    EXPECT_TRUE(addFolder.CanOpenFile(tree.win(QStringLiteral("a.xls"))));
+    EXPECT_FALSE(addFolder.CanOpenFile(tree.win(QStringLiteral("dir"))));
+    EXPECT_FALSE(addFolder.CanOpenFile(tree.win(QStringLiteral("b.xls"))));
+    EXPECT_FALSE(addFolder.CanOpenFile(QString()));
+    fs.failOn(Op::CanOpen, tree.win(QStringLiteral("a.xls")), 75);
+    EXPECT_FALSE(addFolder.CanOpenFile(tree.win(QStringLiteral("a.xls"))));
+}
+
+TEST(HasUnsafeCharactersTest, FlagsControlCodesTheC1RangeAndMissingCharacters)
+{
+    const struct
+    {
+        QString name;
+        bool expected;
+    } rows[] = {
+        {QString(), false},
+        {QStringLiteral("Reports 2021"), false},
+        {QStringLiteral("caf\u00E9"), false},
+        {QStringLiteral("\u00FF\u00A0"), false},
+        {QStringLiteral("~tmp"), false},
+        {QStringLiteral("a\tb"), true},
+        {QStringLiteral("x\u001F"), true},
+        {QStringLiteral("del\u007F"), true},
+        {QStringLiteral("\u20AC"), true},      // 128
+        {QStringLiteral("\u0160"), true},      // 138
+        {QStringLiteral("\u0178"), true},      // 159
+        {QStringLiteral("\u009F"), true},      // not in the code page: "?"
+        {QStringLiteral("\u65E5\u672C"), true}, // likewise
+        {QStringLiteral("what?"), true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(AddFolder::HasUnsafeCharacters(row.name), row.expected) << qPrintable(row.name);
+}
+
+} // namespace

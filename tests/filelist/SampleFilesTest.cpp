@@ -1,0 +1,151 @@
+#include "QtPrinting.h"
+#include "FileTree.h"
+#include "RecordingReporter.h"
+
+#include "app/SampleFiles.h"
+#include "fakes/FakeControls.h"
+#include "fakes/FakeServices.h"
+#include "platform/Ansi.h"
+#include "platform/ini/IniSettings.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "settings/SettingsStore.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kKeyword = QStringLiteral("tarnwick");
+
+TEST(ScrambleTextTest, ShiftsEachCodeByTheKeyword)
+{
+    FakeUi ui;
+    // a+t = 213, b+a = 195; 255+r(114) = 369 wraps to 114; the keyword starts over after 8.
+    EXPECT_EQ(SampleFiles::ScrambleText(ui, QStringLiteral("ab\u00FF"), kKeyword), QStringLiteral("\u00D5\u00C3r"));
+    EXPECT_EQ(SampleFiles::ScrambleText(ui, QStringLiteral("\x01\x01\x01\x01\x01\x01\x01\x01\x01"), kKeyword),
+              QStringLiteral("ubsoxjdlu"));
+    EXPECT_EQ(SampleFiles::ScrambleText(ui, QString(), kKeyword), QString());
+    EXPECT_EQ(ui.processEventsCalls, 12);
+}
+
+TEST(ScrambleTextTest, EveryCodeFrom1To255ComesBack)
+{
+    FakeUi ui;
+    QString all;
+    for (int code = 1; code <= 255; ++code)
+        all.append(Ansi::character(code));
+    for (int shift = 0; shift < 8; ++shift) { // every code meets every keyword letter
+        const QString text = all.mid(shift) + all.left(shift);
+        const QString scrambled = SampleFiles::ScrambleText(ui, text, kKeyword);
+        EXPECT_EQ(scrambled.size(), text.size());
+        EXPECT_FALSE(scrambled.contains(QChar(u'\0')));
+        EXPECT_EQ(SampleFiles::UnscrambleText(ui, scrambled, kKeyword), text) << shift;
+    }
+}
+
+TEST(ScrambleTextTest, OverlongTextsOverflow)
+{
+    FakeUi ui;
+    const QString longText(32768, u'a');
+    EXPECT_THROW(SampleFiles::ScrambleText(ui, longText, kKeyword), RunTimeError);
+    EXPECT_THROW(SampleFiles::UnscrambleText(ui, longText, kKeyword), RunTimeError);
+    EXPECT_EQ(SampleFiles::ScrambleText(ui, longText.left(32767), kKeyword).size(), 32767);
+}
+
+class SampleFilesTest : public ::testing::Test
+{
+protected:
+    SampleFilesTest()
+    {
+        tree.file(QStringLiteral("app/Samples/Quarterly Sales.xlsx"));
+        tree.file(QStringLiteral("app/Samples/budget.xlsx"));
+        tree.file(QStringLiteral("app/Samples/readme.txt"));
+        tree.dir(QStringLiteral("app/Samples/nested"));
+        ui.appFolder = tree.win(QStringLiteral("app"));
+    }
+
+    QString sample(const char* name) const { return tree.win(QStringLiteral("app\\Samples\\") + QString::fromLatin1(name)); }
+    QString recorded() { return SampleFiles::UnscrambleText(ui, settings.values.value(QStringLiteral("Snapshot")), kKeyword); }
+
+    TestEnvironment env;
+    FileTree tree{env};
+    PosixFileSystem fs;
+    FakeUi ui;
+    FakeShell shell;
+    MemorySettings settings;
+    SettingsStore store{settings};
+    RecordingReporter reporter;
+    FakeListView list;
+    SampleFiles samples{ui, fs, shell, store, reporter};
+};
+
+TEST_F(SampleFilesTest, RecordsTheSamplesScrambledInListingOrder)
+{
+    samples.RecordSampleFiles();
+    const QString expected = sample("budget.xlsx") + u'|' + sample("Quarterly Sales.xlsx") + u'|' + sample("readme.txt");
+    EXPECT_NE(settings.values.value(QStringLiteral("Snapshot")), expected);
+    EXPECT_EQ(recorded(), expected);
+}
+
+TEST_F(SampleFilesTest, LoadingAddsEachExistingSampleOnceAndAsksEveryTime)
+{
+    samples.RecordSampleFiles();
+    QFile::remove(tree.host(QStringLiteral("app/Samples/readme.txt")));
+    list.setTexts({sample("budget.xlsx")});                             // added by hand, same text
+    list.add(sample("Quarterly Sales.xlsx").replace(u'Q', u'q'));       // differs in case only
+    ui.nextAnswers = {MsgBoxResult::No, MsgBoxResult::Yes};
+    samples.PushButton8_Click(list);
+    samples.PushButton8_Click(list);
+
+    EXPECT_EQ(list.texts(), (QStringList{sample("budget.xlsx"), sample("quarterly Sales.xlsx"), sample("Quarterly Sales.xlsx")}));
+    ASSERT_EQ(ui.messages.size(), 2);
+    for (const ShownMessage& m : ui.messages) {
+        EXPECT_EQ(m.text, QStringLiteral("Would you like this software to open the folder where these sample files are stored "
+                                         "(so that you can view them before working with them)?"));
+        EXPECT_EQ(m.buttons, MsgBoxButtons::YesNo);
+        EXPECT_EQ(m.icon, MsgBoxIcon::None);
+        EXPECT_EQ(m.title, QString());
+    }
+    EXPECT_EQ(shell.opened, QStringList{u'"' + ui.appFolder + QStringLiteral("\\Samples\\\"")});
+    EXPECT_TRUE(reporter.reports.isEmpty());
+}
+
+TEST_F(SampleFilesTest, WithoutSamplesTheButtonOnlyAsks)
+{
+    QFile::rename(tree.host(QStringLiteral("app/Samples")), tree.host(QStringLiteral("app/Elsewhere")));
+    samples.RecordSampleFiles();
+    EXPECT_EQ(settings.values.value(QStringLiteral("Snapshot"), QStringLiteral("<absent>")), QString());
+    ui.nextAnswers = {MsgBoxResult::No};
+    samples.PushButton8_Click(list);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(ui.messages.size(), 1);
+
+    // An absent record reads as the word False, which names no file.
+    settings.values.remove(QStringLiteral("Snapshot"));
+    samples.PushButton8_Click(list);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(ui.messages.size(), 2);
+}
+
+TEST_F(SampleFilesTest, AnOverlongRecordIsReported)
+{
+    settings.values.insert(QStringLiteral("Snapshot"), QString(40000, u'x'));
+    samples.PushButton8_Click(list);
+    EXPECT_EQ(reporter.reports, QStringList{QStringLiteral("6|in Quennet2021/08/31.Form1.PushButton8_Click |100")});
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(SampleFilesTest, TheRecordSurvivesTheRealSettingsFile)
+{
+    IniSettings ini;
+    SettingsStore iniStore(ini);
+    SampleFiles real(ui, fs, shell, iniStore, reporter);
+    real.RecordSampleFiles();
+    ui.nextAnswers = {MsgBoxResult::No};
+    SampleFiles afterRestart(ui, fs, shell, iniStore, reporter);
+    afterRestart.LoadSampleFiles(list);
+    EXPECT_EQ(list.texts(), (QStringList{sample("budget.xlsx"), sample("Quarterly Sales.xlsx"), sample("readme.txt")}));
+}
+
+} // namespace
