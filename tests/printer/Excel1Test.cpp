@@ -169,8 +169,8 @@ TEST_F(PrintPdfTest, WholeWorkbookAndSelectedSheetsReachThePdfAtTheirPath)
         Excel1::Print_PDF(registry, spooler, reporter, *app, path, c.whole);
 
         EXPECT_TRUE(reporter.reports.isEmpty());
-        EXPECT_EQ(printerCalls(), (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter= ") + kPdfOnPort,
-                                               c.printOut, QStringLiteral("ActivePrinter= ") + kOffice}));
+        EXPECT_EQ(printerCalls(), (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=") + kPdfOnPort,
+                                               c.printOut, QStringLiteral("ActivePrinter=") + kOffice}));
         ASSERT_EQ(engine.jobs.size(), 1);
         EXPECT_EQ(engine.jobs[0].printer, kPdfOnPort);
         EXPECT_EQ(engine.jobs[0].sheets, c.sheets);
@@ -253,9 +253,9 @@ TEST_F(PrintPdfTest, PrintPdfRangePrintsTheBlockAndRestoresThePrinter)
     const QString path = outPath(QStringLiteral("block.pdf"));
     Excel1::Print_PDF_Range(registry, spooler, *other, path, *block);
 
-    EXPECT_EQ(printerCalls(), (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter= ") + kPdfOnPort,
+    EXPECT_EQ(printerCalls(), (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=") + kPdfOnPort,
                                            QStringLiteral("Range.PrintOut North!$B$2:$C$4"),
-                                           QStringLiteral("ActivePrinter= ") + kOffice}));
+                                           QStringLiteral("ActivePrinter=") + kOffice}));
     ASSERT_EQ(engine.jobs.size(), 1);
     EXPECT_EQ(engine.jobs[0].copies, 1);
     EXPECT_TRUE(engine.jobs[0].collate);
@@ -336,7 +336,7 @@ TEST_F(PrintPdfStepsTest, WithoutThePrinterTheJobGoesToThePreviousPrinter)
     EXPECT_EQ(reporter.reports[0].location, kLocation);
     EXPECT_EQ(printerCalls(), (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter="),
                                            QStringLiteral("Workbook.PrintOut"),
-                                           QStringLiteral("ActivePrinter= ") + kOffice}));
+                                           QStringLiteral("ActivePrinter=") + kOffice}));
     ASSERT_EQ(engine.jobs.size(), 1);
     EXPECT_EQ(engine.jobs[0].printer, kOffice);
 }
@@ -396,7 +396,7 @@ TEST_F(PrintPdfStepsTest, PrintPdfRangeStopsAtTheFirstError)
         {"printer missing", {}, QString(), ErrorNumber::EngineMethodFailed,
          {QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=")}},
         {"print fails", installed, FakeOp::RangePrintOut, ErrorNumber::EngineMethodFailed,
-         {QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter= ") + kPdfOnPort,
+         {QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=") + kPdfOnPort,
           QStringLiteral("Range.PrintOut South!$A$1:$B$2")}},
         {"reading the printer fails", installed, FakeOp::ActivePrinter, ErrorNumber::EngineMethodFailed,
          {QStringLiteral("ActivePrinter")}},
