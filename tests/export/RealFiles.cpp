@@ -18,7 +18,7 @@ QString run(const QString& program, const QStringList& arguments, bool* ok)
 
 } // namespace
 
-void WriteFlatOds(const QString& hostPath, const QList<OdsSheet>& sheets, const QString& activeSheet)
+void WriteFlatOds(const QString& hostPath, const QList<OdsSheet>& sheets)
 {
     QString xml = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -26,18 +26,7 @@ void WriteFlatOds(const QString& hostPath, const QList<OdsSheet>& sheets, const 
         " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
         " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"\n"
         " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
-        " xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\"\n"
         " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">\n");
-    if (!activeSheet.isEmpty()) {
-        xml += QStringLiteral(
-                   " <office:settings><config:config-item-set config:name=\"ooo:view-settings\">"
-                   "<config:config-item-map-indexed config:name=\"Views\"><config:config-item-map-entry>"
-                   "<config:config-item config:name=\"ViewId\" config:type=\"string\">view1</config:config-item>"
-                   "<config:config-item config:name=\"ActiveTable\" config:type=\"string\">%1</config:config-item>"
-                   "</config:config-item-map-entry></config:config-item-map-indexed>"
-                   "</config:config-item-set></office:settings>\n")
-                   .arg(xmlEscaped(activeSheet));
-    }
     xml += QStringLiteral(
         " <office:automatic-styles>"
         "<style:style style:name=\"shown\" style:family=\"table\"><style:table-properties table:display=\"true\"/></style:style>"

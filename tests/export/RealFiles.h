@@ -14,8 +14,8 @@ struct OdsSheet
     bool visible = true;
 };
 
-// Writes a flat ODF spreadsheet (.fods) at hostPath; activeSheet names the sheet shown first.
-void WriteFlatOds(const QString& hostPath, const QList<OdsSheet>& sheets, const QString& activeSheet = {});
+// Writes a flat ODF spreadsheet (.fods) at hostPath.
+void WriteFlatOds(const QString& hostPath, const QList<OdsSheet>& sheets);
 
 namespace Pdf {
 // -1 when the file is not a readable PDF.

@@ -1,0 +1,301 @@
+// The export run end to end: the real spreadsheet engine, the real PDF printer and registry
+// file, real workbooks in a private folder; the PDFs are read back with poppler. Needs the
+// engine (never skipped) and, for the block of cells, an X display for the engine's window.
+
+#include "ExportHarness.h"
+#include "RealFiles.h"
+#include "fakes/TestEnvironment.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/registry/RegistryFile.h"
+#include "platform/uno/UnoEngine.h"
+#include "printer/PrinterList.h"
+#include "printer/PrinterSpooler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString& hostPath)
+{
+    QFile f(hostPath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString kFixtures = QStringLiteral(ORVELLE_FIXTURES_DIR);
+
+class ExportEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_registry = std::make_unique<RegistryFile>();
+        m_list = std::make_unique<PrinterList>();
+        m_list->add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
+        m_spooler = std::make_unique<PrinterSpooler>(*m_registry, *m_list);
+        // Each test's engine has its own profile in the test's own folder.
+        m_engine = std::make_unique<UnoEngine>(*m_spooler);
+        m_fakes.fileSystem = &m_fileSystem;
+        m_fakes.registry = m_registry.get();
+        m_fakes.printers = m_spooler.get();
+        m_fakes.engine = m_engine.get();
+        m_run = std::make_unique<ExportRun>(m_controls.controls(), m_fakes.services(), m_reporter);
+        m_out = m_env->mkdir(u"out"_s);
+        m_books = m_env->mkdir(u"books"_s);
+    }
+    void TearDown() override
+    {
+        m_run.reset();
+        m_engine->shutdown();
+    }
+
+    // Copies a fixture workbook beside the test's other files and lists it.
+    QString addFixture(const QString& fixture, const QString& asName = {})
+    {
+        const QString target = m_books + u'/' + (asName.isEmpty() ? fixture : asName);
+        QFile::copy(kFixtures + u'/' + fixture, target);
+        m_controls.listView1.add(TestEnvironment::windowsPath(target));
+        return target;
+    }
+    QString addOds(const QString& name, const QList<OdsSheet>& sheets)
+    {
+        const QString target = m_books + u'/' + name;
+        WriteFlatOds(target, sheets);
+        m_controls.listView1.add(TestEnvironment::windowsPath(target));
+        return target;
+    }
+    void choose(int exportOption, int namingOption, bool toOutFolder)
+    {
+        m_controls.option[exportOption].setValue(true);
+        m_controls.option[namingOption].setValue(true);
+        if (toOutFolder) {
+            m_controls.option[8].setValue(true);
+            m_controls.text1.setText(TestEnvironment::windowsPath(m_out) + u'\\');
+        } else {
+            m_controls.option[9].setValue(true);
+        }
+    }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const ShownMessage& m : m_fakes.ui.messages)
+            texts.append(m.text);
+        return texts;
+    }
+    QStringList pdfsIn(const QString& folder) const
+    {
+        return QDir(folder).entryList({u"*.pdf"_s}, QDir::Files, QDir::Name);
+    }
+    std::string reportsText() const
+    {
+        std::string out;
+        for (const Report& r : m_reporter.reports)
+            out += r.location.toStdString() + std::to_string(r.lineTag) + ": " + r.description.toStdString() + "\n";
+        return out;
+    }
+
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<RegistryFile> m_registry;
+    std::unique_ptr<PrinterList> m_list;
+    std::unique_ptr<PrinterSpooler> m_spooler;
+    std::unique_ptr<UnoEngine> m_engine;
+    PosixFileSystem m_fileSystem;
+    FakeForm1Controls m_controls;
+    FakeServices m_fakes;
+    RecordingReporter m_reporter;
+    std::unique_ptr<ExportRun> m_run;
+    QString m_out, m_books;
+};
+
+const QList<OdsSheet> kQuarter = {
+    {u"North"_s, {{u"North region sales"_s}, {u"Widgets"_s, u"7"_s}}, true},
+    {u"Hidden"_s, {{u"Top secret figures"_s}}, false},
+    {u"South"_s, {{u"South region sales"_s}, {u"Gadgets"_s, u"95"_s}}, true},
+    {u"Empty"_s, {}, true},
+};
+
+TEST_F(ExportEndToEnd, AllSheetsIntoOneFileNamedAfterTheWorkbook)
+{
+    addFixture(u"AverageTaxRates.xlsx"_s);
+    addFixture(u"RepeatingRowsCols.xlsx"_s);
+    choose(1, 5, true);
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"AverageTaxRates.pdf"_s, u"RepeatingRowsCols.pdf"_s}));
+    EXPECT_EQ(Pdf::pageCount(m_out + u"/AverageTaxRates.pdf"_s), 3);
+    EXPECT_EQ(Pdf::pageCount(m_out + u"/RepeatingRowsCols.pdf"_s), 4);
+    EXPECT_EQ(m_registry->queryString(u"Software\\Kestrane PDF Writer"_s, u"OutputFile"_s),
+              TestEnvironment::windowsPath(m_out + u"/RepeatingRowsCols.pdf"_s));
+}
+
+// Each visible sheet with something on it gets its own PDF beside the workbook, numbered by
+// its position; the hidden sheet is passed over and its old file left; the empty sheet's old
+// file is removed and nothing takes its place.
+TEST_F(ExportEndToEnd, EachSheetBesideTheWorkbookPassingOverTheHiddenOne)
+{
+    addOds(u"Quarter.fods"_s, kQuarter);
+    m_env->writeFile(u"books/Quarter_2.pdf"_s, "an older export");
+    m_env->writeFile(u"books/Quarter_4.pdf"_s, "stale");
+    choose(2, 5, false);
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(pdfsIn(m_books), (QStringList{u"Quarter_1.pdf"_s, u"Quarter_2.pdf"_s, u"Quarter_3.pdf"_s}));
+    const QString first = Pdf::text(m_books + u"/Quarter_1.pdf"_s);
+    const QString third = Pdf::text(m_books + u"/Quarter_3.pdf"_s);
+    EXPECT_EQ(Pdf::pageCount(m_books + u"/Quarter_1.pdf"_s), 1);
+    EXPECT_TRUE(first.contains(u"North region sales"_s)) << first.toStdString();
+    EXPECT_FALSE(first.contains(u"South"_s)) << first.toStdString();
+    EXPECT_FALSE(first.contains(u"secret"_s)) << first.toStdString();
+    EXPECT_TRUE(third.contains(u"South region sales"_s)) << third.toStdString();
+    EXPECT_FALSE(third.contains(u"North"_s)) << third.toStdString();
+    EXPECT_EQ(readAll(m_books + u"/Quarter_2.pdf"_s), QByteArray("an older export"));
+}
+
+// Each sheet of a real workbook from another program: one single-page PDF per sheet, named
+// after the sheet.
+TEST_F(ExportEndToEnd, EachSheetOfAFixtureNamedAfterItsSheets)
+{
+    addFixture(u"RepeatingRowsCols.xlsx"_s);
+    choose(2, 6, true);
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"Sheet1.pdf"_s, u"Sheet2.pdf"_s, u"Sheet3.pdf"_s, u"Sheet4.pdf"_s}));
+    for (const QString& pdf : pdfsIn(m_out))
+        EXPECT_EQ(Pdf::pageCount(m_out + u'/' + pdf), 1) << pdf.toStdString();
+}
+
+TEST_F(ExportEndToEnd, ActiveSheetNamedAfterTheSheetShownFirst)
+{
+    // Saved by the spreadsheet application with its second sheet, "Tests", in front.
+    addFixture(u"DateFormatTests.xlsx"_s);
+    choose(3, 6, true);
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(pdfsIn(m_out), QStringList{u"Tests.pdf"_s});
+    const QString active = Pdf::text(m_out + u"/Tests.pdf"_s);
+
+    // The same sheet printed on its own in each-sheet mode holds the same text.
+    m_controls.option[2].setValue(true);
+    m_controls.text1.setText(TestEnvironment::windowsPath(m_env->mkdir(u"each"_s)) + u'\\');
+    m_run->PushButton2_Click();
+    EXPECT_EQ(pdfsIn(m_env->root() + u"/each"_s), (QStringList{u"Flags.pdf"_s, u"Tests.pdf"_s}));
+    EXPECT_EQ(active, Pdf::text(m_env->root() + u"/each/Tests.pdf"_s));
+    EXPECT_NE(active, Pdf::text(m_env->root() + u"/each/Flags.pdf"_s));
+}
+
+// Accents in the workbook's and the sheet's names survive the whole way to the file name.
+TEST_F(ExportEndToEnd, FileAndSheetNameKeepEveryCharacter)
+{
+    addFixture(u"utf8_03_Café.xlsx"_s);
+    choose(3, 7, true);
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(pdfsIn(m_out), QStringList{u"utf8_03_Café - Café.pdf"_s});
+    EXPECT_EQ(Pdf::pageCount(m_out + u"/utf8_03_Café - Café.pdf"_s), 1);
+}
+
+// A workbook that cannot be opened is reported once, with the engine's reason, and nothing is
+// done for it: its old PDF stays; the workbooks around it are exported.
+TEST_F(ExportEndToEnd, PasswordProtectedWorkbookIsReportedOnceAndSkipped)
+{
+    addFixture(u"AverageTaxRates.xlsx"_s, u"First.xlsx"_s);
+    addFixture(u"password.xls"_s, u"Locked.xls"_s);
+    addFixture(u"RepeatingRowsCols.xlsx"_s, u"Third.xlsx"_s);
+    m_env->writeFile(u"out/Locked.pdf"_s, "the last good export");
+    choose(1, 5, true);
+
+    m_run->PushButton2_Click();
+
+    ASSERT_EQ(m_reporter.reports.size(), 1) << reportsText();
+    const Report& r = m_reporter.reports[0];
+    EXPECT_EQ(r.location, u"in Quennet2021/08/31.Form1.PushButton2_Click "_s);
+    EXPECT_EQ(r.lineTag, 124);
+    EXPECT_TRUE(r.description.contains(u"password"_s, Qt::CaseInsensitive)) << r.description.toStdString();
+    EXPECT_EQ(Pdf::pageCount(m_out + u"/First.pdf"_s), 3);
+    EXPECT_EQ(Pdf::pageCount(m_out + u"/Third.pdf"_s), 4);
+    EXPECT_EQ(readAll(m_out + u"/Locked.pdf"_s), QByteArray("the last good export"));
+    EXPECT_EQ(messages(), QStringList{u"Done."_s});
+}
+
+// The user, played by the test, picks a block in the engine's own window by typing its
+// address into the picker and pressing Enter; a second workbook's picker is cancelled with
+// Escape.
+TEST_F(ExportEndToEnd, BlockOfCellsPickedInTheEngineWindow)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "picking cells needs an X display (run under xvfb-run)";
+    addOds(u"Pick.fods"_s,
+           {{u"Data"_s, {{u"Alpha"_s, u"Beta"_s, u"Gamma"_s}, {u"One"_s, u"Two"_s, u"Three"_s}, {u"Far"_s, u"Away"_s, u"Gone"_s}}, true}});
+    addOds(u"Skip.fods"_s, {{u"Data"_s, {{u"Never"_s}}, true}});
+    choose(4, 7, true);
+
+    std::atomic<bool> stop = false;
+    std::thread user([&stop] {
+        const QStringList answers = {u"A1:B2"_s, QString()};
+        for (const QString& answer : answers) {
+            QString window;
+            for (int i = 0; i < 600 && window.isEmpty() && !stop; ++i) {
+                QProcess search;
+                search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"Highlight a block of cells"_s});
+                search.waitForFinished(5000);
+                window = QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).value(0);
+                if (window.isEmpty())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (window.isEmpty())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            QProcess::execute(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window});
+            if (!answer.isEmpty()) {
+                QProcess::execute(u"xdotool"_s, {u"key"_s, u"--window"_s, window, u"ctrl+a"_s});
+                QProcess::execute(u"xdotool"_s, {u"type"_s, u"--window"_s, window, answer});
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                QProcess::execute(u"xdotool"_s, {u"key"_s, u"--window"_s, window, u"Return"_s});
+            } else {
+                QProcess::execute(u"xdotool"_s, {u"key"_s, u"--window"_s, window, u"Escape"_s});
+            }
+            // Wait for this picker to go before looking for the next one.
+            for (int i = 0; i < 100; ++i) {
+                QProcess search;
+                search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"Highlight a block of cells"_s});
+                search.waitForFinished(5000);
+                if (QString::fromUtf8(search.readAllStandardOutput()).trimmed().isEmpty())
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    });
+
+    m_run->PushButton2_Click();
+    stop = true;
+    user.join();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(messages(), QStringList{u"You did not select a range. Please try again."_s});
+    EXPECT_EQ(pdfsIn(m_out), QStringList{u"Pick - Data.pdf"_s});
+    const QString text = Pdf::text(m_out + u"/Pick - Data.pdf"_s);
+    EXPECT_TRUE(text.contains(u"Alpha"_s) && text.contains(u"Two"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Gamma"_s) || text.contains(u"Far"_s)) << text.toStdString();
+    EXPECT_TRUE(m_run->RangeCancelled());
+}
+
+} // namespace
