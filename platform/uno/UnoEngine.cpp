@@ -12,6 +12,9 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/drawing/XDrawPages.hpp>
+#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
@@ -103,6 +106,27 @@ bool isFallbackFilter(const QString& filter)
 {
     return filter.contains(QStringLiteral("Text"), Qt::CaseInsensitive) || filter.contains(QStringLiteral("HTML"))
         || filter == QStringLiteral("SYLK") || filter == QStringLiteral("DIF") || filter == QStringLiteral("dBase");
+}
+
+// A sheet without values, text, formulas or drawn objects prints nothing. The engine must not
+// be asked to print one on its own: it then renders whatever it rendered last.
+bool isBlank(const uno::Reference<frame::XModel>& model, const uno::Reference<sheet::XSpreadsheet>& sheet)
+{
+    using namespace sheet::CellFlags;
+    const uno::Reference<sheet::XCellRangesQuery> query(sheet, uno::UNO_QUERY_THROW);
+    if (query->queryContentCells(VALUE | DATETIME | STRING | FORMULA)->getCount() > 0)
+        return false;
+    const sal_Int16 index = uno::Reference<sheet::XCellRangeAddressable>(sheet, uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
+    const uno::Reference<drawing::XDrawPagesSupplier> drawings(model, uno::UNO_QUERY_THROW);
+    const uno::Reference<container::XIndexAccess> shapes(drawings->getDrawPages()->getByIndex(index), uno::UNO_QUERY_THROW);
+    return shapes->getCount() == 0;
+}
+
+bool isVisible(const uno::Reference<sheet::XSpreadsheet>& sheet)
+{
+    bool shown = true;
+    uno::Reference<beans::XPropertySet>(sheet, uno::UNO_QUERY_THROW)->getPropertyValue("IsVisible") >>= shown;
+    return shown;
 }
 
 class RangeSelectionWaiter : public cppu::WeakImplHelper1<sheet::XRangeSelectionListener>
@@ -296,6 +320,20 @@ struct AppState
         const QString job = engine->process.jobFolder() + QStringLiteral("/job-%1.pdf").arg(++engine->jobNumber);
         checkLive();
         engine->process.guarded(engine->options.printDeadline, [&] {
+            uno::Reference<sheet::XSpreadsheet> sheet(selection, uno::UNO_QUERY);
+            if (sheet.is() && isBlank(doc.model, sheet))
+                throw nothingToPrint(nothingText);
+            if (!selection.hasValue()) {
+                const uno::Reference<container::XIndexAccess> all(
+                    uno::Reference<sheet::XSpreadsheetDocument>(doc.model, uno::UNO_QUERY_THROW)->getSheets(), uno::UNO_QUERY_THROW);
+                bool anything = false;
+                for (sal_Int32 i = 0; i < all->getCount() && !anything; ++i) {
+                    const uno::Reference<sheet::XSpreadsheet> each(all->getByIndex(i), uno::UNO_QUERY_THROW);
+                    anything = isVisible(each) && !isBlank(doc.model, each);
+                }
+                if (!anything)
+                    throw nothingToPrint(nothingText);
+            }
             uno::Reference<view::XRenderable> renderable(doc.model, uno::UNO_QUERY_THROW);
             const uno::Sequence<beans::PropertyValue> noOptions;
             // The PDF export renders "everything" as a selection of the document itself.
@@ -425,11 +463,7 @@ public:
     bool visible() override
     {
         live();
-        return m_app->call([&] {
-            bool shown = true;
-            uno::Reference<beans::XPropertySet>(m_sheet, uno::UNO_QUERY_THROW)->getPropertyValue("IsVisible") >>= shown;
-            return shown;
-        });
+        return m_app->call([&] { return isVisible(m_sheet); });
     }
 
 private:

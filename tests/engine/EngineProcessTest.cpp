@@ -1,0 +1,258 @@
+// The engine process itself: how it starts, what it exposes, how it dies and comes back, and
+// how the user's own office is found without being touched.
+
+#include "EngineFixture.h"
+
+#include "platform/uno/UserOffice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+QString commandLine(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll().replace('\0', ' '));
+}
+
+bool processExists(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
+
+class EngineProcessTest : public EngineFixture
+{
+};
+
+TEST_F(EngineProcessTest, RunsPrivatelyWithItsOwnProfileAndPipe)
+{
+    auto app = engine().createApplication();
+    const qint64 pid = engine().enginePid();
+    const QString cmd = commandLine(pid);
+    EXPECT_TRUE(cmd.contains(QStringLiteral("soffice.bin"))) << qPrintable(cmd);
+    for (const char* option : {"--norestore", "--nologo", "--nodefault", "--nolockcheck", "--nocrashreport"})
+        EXPECT_TRUE(cmd.contains(QString::fromUtf8(option))) << option;
+    EXPECT_TRUE(cmd.contains(engine().engineHeadless() ? QStringLiteral("--headless") : QStringLiteral("--invisible")));
+    EXPECT_EQ(engine().engineHeadless(), qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    // Its own process group, so that killing it takes its helpers too.
+    EXPECT_EQ(::getpgid(static_cast<pid_t>(pid)), pid);
+
+    // The profile lives in this user's cache folder (here the test's), private to the user, and
+    // is seeded so that the office never runs its first-start work or shows a first-run dialog.
+    const QRegularExpression profileOption(QStringLiteral("-env:UserInstallation=(\\S+)"));
+    const auto match = profileOption.match(cmd);
+    ASSERT_TRUE(match.hasMatch());
+    const QString profile = QUrl(match.captured(1)).toLocalFile();
+    EXPECT_TRUE(profile.startsWith(qEnvironmentVariable("XDG_CACHE_HOME"))) << qPrintable(profile);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(profile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    QFile seeds(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    ASSERT_TRUE(seeds.open(QIODevice::ReadOnly));
+    const QByteArray xcu = seeds.readAll();
+    EXPECT_TRUE(xcu.contains("<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>7.")) << xcu.left(400).constData();
+    EXPECT_TRUE(xcu.contains("<prop oor:name=\"ShowTipOfTheDay\" oor:op=\"fuse\"><value>false</value>"));
+
+    // The pipe's name cannot be guessed, and its socket is reachable by this user only.
+    const QRegularExpression pipeOption(QStringLiteral("--accept=pipe,name=orvelle_([0-9a-f]+);urp;"));
+    const auto pipe = pipeOption.match(cmd);
+    ASSERT_TRUE(pipe.hasMatch()) << qPrintable(cmd);
+    EXPECT_GE(pipe.captured(1).size(), 32);
+    const QString socket = QStringLiteral("/tmp/OSL_PIPE_%1_orvelle_%2").arg(::geteuid()).arg(pipe.captured(1));
+    ASSERT_EQ(::lstat(QFile::encodeName(socket).constData(), &st), 0) << qPrintable(socket);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    app->quit();
+}
+
+TEST_F(EngineProcessTest, KillingTheEngineDuringAPrintFailsThatCallAndTheNextInstanceWorks)
+{
+    auto app = engine().createApplication();
+    // The biggest workbook: about two thousand pages, several seconds of work.
+    auto book = app->workbooksOpen(fixture(QStringLiteral("53105.xlsx")));
+    const qint64 pid = engine().enginePid();
+    std::thread killer([pid] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    });
+    const auto jobs = printers().jobs().size();
+    const RunTimeError e = raised([&] { book->printOut(1, true); });
+    killer.join();
+    EXPECT_EQ(e.number(), 1004);
+    EXPECT_TRUE(e.description().contains(QStringLiteral("stopped unexpectedly"))) << qPrintable(e.description());
+    EXPECT_EQ(printers().jobs().size(), jobs);
+    // The old instance is gone with its process.
+    EXPECT_EQ(raised([&] { app->workbooksCount(); }).number(), 1004);
+    EXPECT_NO_THROW(app->quit());
+
+    auto next = engine().createApplication();
+    EXPECT_NE(engine().enginePid(), pid);
+    EXPECT_FALSE(processExists(pid) && commandLine(pid).contains(QStringLiteral("soffice")));
+    const QString pdf = expectJobAt(QStringLiteral("after.pdf"));
+    next->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")))->printOut(1, true);
+    EXPECT_TRUE(Pdf::text(pdf).contains(QStringLiteral("Foo")));
+    next->quit();
+}
+
+TEST_F(EngineProcessTest, ACallPastItsDeadlineKillsTheEngineAndFails)
+{
+    UnoEngineOptions options;
+    options.printDeadline = std::chrono::milliseconds(50);
+    UnoEngine slow(printers(), options);
+    auto app = slow.createApplication();
+    auto book = app->workbooksOpen(fixture(QStringLiteral("58896.xlsx")));
+    const qint64 pid = slow.enginePid();
+    const RunTimeError e = raised([&] { book->printOut(1, true); });
+    EXPECT_EQ(e.number(), 1004);
+    EXPECT_TRUE(e.description().contains(QStringLiteral("did not finish within 1 seconds"))) << qPrintable(e.description());
+    EXPECT_FALSE(processExists(pid) && commandLine(pid).contains(QStringLiteral("soffice")));
+    // Started again on the next creation.
+    auto next = slow.createApplication();
+    EXPECT_GT(slow.enginePid(), 0);
+    EXPECT_NE(slow.enginePid(), pid);
+    EXPECT_EQ(next->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")))->worksheets().size(), 1u);
+    next->quit();
+}
+
+TEST_F(EngineProcessTest, TheProcessIsReplacedAfterSomeDocumentsBetweenInstances)
+{
+    UnoEngineOptions options;
+    options.recycleAfterDocuments = 2;
+    UnoEngine recycled(printers(), options);
+    auto app = recycled.createApplication();
+    const qint64 pid = recycled.enginePid();
+    app->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")));
+    app->workbooksOpen(fixture(QStringLiteral("test.xltx")));
+    // Not while an instance still has workbooks open.
+    auto busy = recycled.createApplication();
+    EXPECT_EQ(recycled.enginePid(), pid);
+    EXPECT_EQ(app->workbooksCount(), 2);
+    app->quit();
+    busy->quit();
+    auto fresh = recycled.createApplication();
+    EXPECT_NE(recycled.enginePid(), pid);
+    EXPECT_FALSE(processExists(pid) && commandLine(pid).contains(QStringLiteral("soffice")));
+    EXPECT_EQ(fresh->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")))->worksheets().size(), 1u);
+    fresh->quit();
+}
+
+TEST_F(EngineProcessTest, ShuttingDownEndsTheProcessAndRemovesItsPipe)
+{
+    auto engine = std::make_unique<UnoEngine>(printers());
+    auto app = engine->createApplication();
+    auto book = app->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")));
+    const qint64 pid = engine->enginePid();
+    const auto pipe = QRegularExpression(QStringLiteral("name=(orvelle_[0-9a-f]+);")).match(commandLine(pid)).captured(1);
+    ASSERT_FALSE(pipe.isEmpty());
+    engine.reset();
+    EXPECT_FALSE(processExists(pid));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::geteuid()).arg(pipe)));
+    // Objects that outlive their engine fail instead of crashing.
+    EXPECT_EQ(raised([&] { book->worksheets(); }).number(), 462);
+    EXPECT_NO_THROW(app->quit());
+}
+
+// The user's own office: started here as the user would, with the default profile of the test's
+// private configuration folder.
+class UserOfficeTest : public EngineFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pid > 0) {
+            ::kill(-m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        QFile::remove(UserOffice::singleInstancePipe());
+    }
+
+    static pid_t office(bool initOnly)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            const char* argv[] = {"/usr/lib/libreoffice/program/soffice.bin", "--headless", "--norestore",
+                                  initOnly ? "--terminate_after_init" : nullptr, nullptr};
+            ::execv(argv[0], const_cast<char* const*>(argv));
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    // Starts soffice.bin --headless with the default profile, as a user would; waits until its
+    // pipe answers.
+    bool startUserOffice()
+    {
+        env();
+        // A fresh profile's first runs set it up and end by themselves.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int status = 0;
+            ::waitpid(office(true), &status, 0);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                break;
+        }
+        m_pid = office(false);
+        for (int i = 0; i < 600; ++i) {
+            if (UserOffice::isRunning())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    pid_t m_pid = -1;
+};
+
+TEST_F(UserOfficeTest, NoRunningOfficeRaises)
+{
+    EXPECT_EQ(raised([&] { engine().getActiveApplication(); }).number(), 429);
+}
+
+TEST_F(UserOfficeTest, AStalePipeLeftByACrashRaises)
+{
+    const QByteArray path = QFile::encodeName(UserOffice::singleInstancePipe());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()) + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd); // bound but never listening: what a killed office leaves behind
+    EXPECT_EQ(raised([&] { engine().getActiveApplication(); }).number(), 429);
+}
+
+TEST_F(UserOfficeTest, ARunningOfficeIsFoundReadAndLeftAlone)
+{
+    ASSERT_TRUE(startUserOffice()) << "the user's office did not start";
+    auto own = engine().createApplication();
+    EXPECT_NE(engine().enginePid(), m_pid); // never the user's office
+
+    auto theirs = engine().getActiveApplication();
+    EXPECT_EQ(theirs->defaultProperty(), QStringLiteral("Microsoft Excel"));
+    EXPECT_EQ(raised([&] { theirs->quit(); }).number(), 1004);
+    EXPECT_EQ(raised([&] { theirs->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx"))); }).number(), 1004);
+    theirs.reset();
+    // Asked twice: it is still there, and still answers.
+    EXPECT_EQ(engine().getActiveApplication()->defaultProperty(), QStringLiteral("Microsoft Excel"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(::waitpid(m_pid, nullptr, WNOHANG), 0);
+    EXPECT_TRUE(UserOffice::isRunning());
+
+    // Our engine keeps working beside it.
+    EXPECT_EQ(own->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")))->worksheets().size(), 1u);
+    own->quit();
+}
+
+} // namespace
