@@ -20,8 +20,10 @@ TEST(Form1, FirstStartWithoutSettings)
     EXPECT_TRUE(app.controls->frame2.enabled());
     EXPECT_TRUE(app.messages().isEmpty());
 
-    // Each restored group is written back by the click of its restored option.
+    // The samples are recorded first (none beside this program), then each restored group is
+    // written back by the click of its restored option.
     const QStringList expected = {
+        QStringLiteral("Snapshot="),
         QStringLiteral("Option6=True"),  QStringLiteral("Option2=False"), QStringLiteral("Option1=False"),
         QStringLiteral("Option3=False"), QStringLiteral("Location=") + kDesktop + u'\\',
         QStringLiteral("Option4=True"),  QStringLiteral("Option5=False"), QStringLiteral("Option7=False"),
