@@ -6,6 +6,7 @@
 #include "fakes/FakeControls.h"
 #include "fakes/FakeServices.h"
 #include "platform/Ansi.h"
+#include "platform/HostPath.h"
 #include "platform/ini/IniSettings.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "settings/SettingsStore.h"
@@ -146,6 +147,41 @@ TEST_F(SampleFilesTest, TheRecordSurvivesTheRealSettingsFile)
     SampleFiles afterRestart(ui, fs, shell, iniStore, reporter);
     afterRestart.LoadSampleFiles(list);
     EXPECT_EQ(list.texts(), (QStringList{sample("budget.xlsx"), sample("Quarterly Sales.xlsx"), sample("readme.txt")}));
+}
+
+} // namespace
+
+namespace {
+
+// The workbooks that the build puts beside the program are the ones a first start records.
+TEST(BundledSamplesTest, AreRecordedAtFirstStartAndLoadedAsWorkbooks)
+{
+    TestEnvironment env;
+    PosixFileSystem fs;
+    FakeUi ui;
+    ui.appFolder = TestEnvironment::windowsPath(QStringLiteral(ORVELLE_APP_DIR));
+    FakeShell shell;
+    MemorySettings settings;
+    SettingsStore store(settings);
+    RecordingReporter reporter;
+    SampleFiles samples(ui, fs, shell, store, reporter);
+    samples.RecordSampleFiles();
+
+    const QString folder = ui.appFolder + QStringLiteral("\\Samples\\");
+    const QStringList expected{folder + QStringLiteral("Household Budget.xlsx"), folder + QStringLiteral("Quarterly Sales.xlsx"),
+                               folder + QStringLiteral("Wide Inventory.xlsx")};
+    EXPECT_EQ(SampleFiles::UnscrambleText(ui, settings.values.value(QStringLiteral("Snapshot")), kKeyword), expected.join(u'|'));
+
+    FakeListView list;
+    ui.nextAnswers = {MsgBoxResult::Yes};
+    samples.PushButton8_Click(list);
+    EXPECT_EQ(list.texts(), expected);
+    for (const QString& path : expected) {
+        QFile file(*HostPath::toHost(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        EXPECT_EQ(file.read(2), QByteArrayLiteral("PK")) << "an .xlsx package: " << qPrintable(path);
+    }
+    EXPECT_EQ(shell.opened, QStringList{u'"' + folder + u'"'});
 }
 
 } // namespace
