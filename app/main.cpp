@@ -10,24 +10,10 @@
 #include "platform/qt/QtShell.h"
 #include "platform/qt/QtUi.h"
 #include "platform/registry/RegistryFile.h"
+#include "platform/uno/UnoEngine.h"
 #include "printer/PrinterSpooler.h"
 
 #include <QApplication>
-
-namespace {
-
-// Until the spreadsheet engine is wired in, no engine instance can be created.
-class NoEngine : public ExcelEngine
-{
-public:
-    std::shared_ptr<ExcelApplication> createApplication() override { throw cannotCreate(); }
-    std::shared_ptr<ExcelApplication> getActiveApplication() override { throw cannotCreate(); }
-
-private:
-    static RunTimeError cannotCreate() { return {429, QStringLiteral("ActiveX component can't create object")}; }
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -41,7 +27,8 @@ int main(int argc, char* argv[])
     IniSettings settings;
     RegistryFile registry;
     PrinterSpooler printers(registry);
-    NoEngine engine;
+    // The spreadsheet engine renders print jobs and hands them to the installed printers.
+    UnoEngine engine(printers);
 
     MainWindow window;
     Form1 form(window.controls(),
