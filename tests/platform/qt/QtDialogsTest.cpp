@@ -1,0 +1,148 @@
+#include "ModalHelper.h"
+#include "fakes/TestEnvironment.h"
+#include "platform/RunTimeError.h"
+#include "platform/qt/QtDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QChar NUL(u'\0');
+
+TEST(QtOpenFileDialog, FilterTextBecomesNameFilters)
+{
+    EXPECT_EQ(QtOpenFileDialog::nameFilters(QStringLiteral("Excel Files (*.xl*)|*.xl*|")),
+              QStringList{QStringLiteral("Excel Files (*.xl*)")});
+    EXPECT_EQ(QtOpenFileDialog::nameFilters(QStringLiteral("Tables|*.csv;*.txt|All|*.*")),
+              (QStringList{QStringLiteral("Tables (*.csv *.txt)"), QStringLiteral("All (*.*)")}));
+    EXPECT_TRUE(QtOpenFileDialog::nameFilters(QString()).isEmpty());
+}
+
+TEST(QtOpenFileDialog, ChosenFilesBecomeTheControlsText)
+{
+    EXPECT_EQ(QtOpenFileDialog::fileNameText({}), QString());
+    EXPECT_EQ(QtOpenFileDialog::fileNameText({QStringLiteral("/home/ann/Q1.xlsx")}),
+              QStringLiteral("C:\\home\\ann\\Q1.xlsx"));
+    EXPECT_EQ(QtOpenFileDialog::fileNameText({QStringLiteral("/home/ann/B.xls"), QStringLiteral("/home/ann/A.xlsx")}),
+              QStringLiteral("C:\\home\\ann") + NUL + QStringLiteral("B.xls") + NUL + QStringLiteral("A.xlsx"));
+    // The drive root keeps its backslash.
+    EXPECT_EQ(QtOpenFileDialog::fileNameText({QStringLiteral("/A.xlsx"), QStringLiteral("/B.xls")}),
+              QStringLiteral("C:\\") + NUL + QStringLiteral("A.xlsx") + NUL + QStringLiteral("B.xls"));
+}
+
+// Chooses the files by typing their names, as a user of the dialog may.
+void typeNames(QFileDialog& dialog, const QString& folder, const QString& names)
+{
+    dialog.setDirectory(folder);
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(names);
+    static_cast<QDialog&>(dialog).accept(); // as the dialog's Open button does
+}
+
+TEST(QtOpenFileDialog, RealDialogReturnsOneOrSeveralFiles)
+{
+    TestEnvironment env;
+    const QString folder = env.mkdir(QStringLiteral("books"));
+    env.writeFile(QStringLiteral("books/A.xlsx"));
+    env.writeFile(QStringLiteral("books/B.xls"));
+    const QString windowsFolder = TestEnvironment::windowsPath(folder);
+    OpenFileDialogSettings settings;
+    settings.dialogTitle = QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files");
+    settings.filter = QStringLiteral("Excel Files (*.xl*)|*.xl*|");
+    QtOpenFileDialog dialog;
+
+    QString title;
+    QStringList filters;
+    bool multiple = false;
+    whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
+        title = d.windowTitle();
+        filters = d.nameFilters();
+        multiple = d.fileMode() == QFileDialog::ExistingFiles;
+        typeNames(d, folder, QStringLiteral("A.xlsx"));
+    });
+    EXPECT_EQ(dialog.showOpen(settings), windowsFolder + QStringLiteral("\\A.xlsx"));
+    EXPECT_EQ(title, settings.dialogTitle);
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Excel Files (*.xl*)")});
+    EXPECT_TRUE(multiple);
+
+    whenDialogOpens<QFileDialog>([&](QFileDialog& d) { typeNames(d, folder, QStringLiteral("\"B.xls\" \"A.xlsx\"")); });
+    const QString several = dialog.showOpen(settings);
+    const QStringList pieces = several.split(NUL);
+    ASSERT_EQ(pieces.size(), 3);
+    EXPECT_EQ(pieces[0], windowsFolder);
+    EXPECT_EQ(QStringList(pieces.mid(1)).size(), 2);
+    EXPECT_TRUE(pieces.contains(QStringLiteral("A.xlsx")));
+    EXPECT_TRUE(pieces.contains(QStringLiteral("B.xls")));
+
+    whenDialogOpens<QFileDialog>([](QFileDialog& d) { d.reject(); });
+    EXPECT_EQ(dialog.showOpen(settings), QString());
+
+    settings.maxFileSize = 10;
+    whenDialogOpens<QFileDialog>([&](QFileDialog& d) { typeNames(d, folder, QStringLiteral("\"B.xls\" \"A.xlsx\"")); });
+    try {
+        dialog.showOpen(settings);
+        ADD_FAILURE() << "no error for a full buffer";
+    } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.number(), ErrorNumber::FileNameBufferTooSmall);
+    }
+}
+
+TEST(QtFolderDialog, AnswerIsWindowsPathTextInItsAnsiForm)
+{
+    EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/")), QStringLiteral("C:\\"));
+    EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/home/ann/Reports")), QStringLiteral("C:\\home\\ann\\Reports"));
+    EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/home/ann/Reports/")), QStringLiteral("C:\\home\\ann\\Reports"));
+    EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/data/Café Ωmega")), QStringLiteral("C:\\data\\Café ?mega"));
+}
+
+TEST(QtFolderDialog, RealDialogPreselectsTheStartFolderAndReturnsTheChoice)
+{
+    TestEnvironment env;
+    const QString reports = env.mkdir(QStringLiteral("Reports"));
+    QtFolderDialog dialog;
+
+    QString title;
+    QStringList preselected;
+    bool foldersOnly = false;
+    whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
+        title = d.windowTitle();
+        preselected = d.selectedFiles();
+        foldersOnly = d.fileMode() == QFileDialog::Directory;
+        static_cast<QDialog&>(d).accept();
+    });
+    EXPECT_EQ(dialog.browseForFolder(QStringLiteral("Please select folder:"), TestEnvironment::windowsPath(reports)),
+              TestEnvironment::windowsPath(reports));
+    EXPECT_EQ(title, QStringLiteral("Please select folder:"));
+    EXPECT_EQ(preselected, QStringList{reports});
+    EXPECT_TRUE(foldersOnly);
+
+    // A start folder that is gone preselects nothing; cancelling gives "".
+    whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
+        preselected = d.selectedFiles();
+        d.reject();
+    });
+    EXPECT_EQ(dialog.browseForFolder(QStringLiteral("Please select folder:"),
+                                     TestEnvironment::windowsPath(env.root() + QStringLiteral("/gone"))),
+              QString());
+    EXPECT_FALSE(preselected.contains(env.root() + QStringLiteral("/gone")));
+}
+
+TEST(QtFolderDialog, FolderNamedOutsideTheCodePageComesBackWithQuestionMarks)
+{
+    TestEnvironment env;
+    const QString folder = env.mkdir(QStringLiteral("Ωmega"));
+    whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
+        d.setDirectory(env.root());
+        d.selectFile(folder);
+        static_cast<QDialog&>(d).accept();
+    });
+    QtFolderDialog dialog;
+    const QString answer = dialog.browseForFolder(QStringLiteral("Please select folder:"), QString());
+    EXPECT_EQ(answer, TestEnvironment::windowsPath(env.root()) + QStringLiteral("\\?mega"));
+}
+
+} // namespace

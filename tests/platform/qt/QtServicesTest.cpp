@@ -1,0 +1,180 @@
+#include "ModalHelper.h"
+#include "fakes/TestEnvironment.h"
+#include "platform/HostPath.h"
+#include "platform/qt/Pictures.h"
+#include "platform/qt/QtShell.h"
+#include "platform/qt/QtUi.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QtUi, MessageBoxShowsTextTitleIconAndButtons)
+{
+    QtUi ui;
+    ui.setApplicationTitle(QStringLiteral("Orvelle"));
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    whenDialogOpens<QMessageBox>([&](QMessageBox& box) {
+        title = box.windowTitle();
+        text = box.text();
+        icon = box.icon();
+        for (QAbstractButton* b : box.buttons())
+            buttons.append(b->text().remove(u'&'));
+        box.button(QMessageBox::No)->click();
+    });
+    const MsgBoxResult answer =
+        ui.messageBox(QStringLiteral("First\r\nSecond\r\rThird"), MsgBoxButtons::YesNo, MsgBoxIcon::None);
+    EXPECT_EQ(answer, MsgBoxResult::No);
+    EXPECT_EQ(title, QStringLiteral("Orvelle"));
+    EXPECT_EQ(text, QStringLiteral("First\nSecond\n\nThird"));
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
+
+    whenDialogOpens<QMessageBox>([&](QMessageBox& box) {
+        title = box.windowTitle();
+        icon = box.icon();
+        buttons.clear();
+        for (QAbstractButton* b : box.buttons())
+            buttons.append(b->text().remove(u'&'));
+        box.button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(ui.messageBox(QStringLiteral("x"), MsgBoxButtons::Ok, MsgBoxIcon::Exclamation,
+                            QStringLiteral("Application Error")),
+              MsgBoxResult::Ok);
+    EXPECT_EQ(title, QStringLiteral("Application Error"));
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
+}
+
+TEST(QtUi, InputBoxAnswersOrGivesEmptyTextWhenCancelled)
+{
+    QtUi ui;
+    ui.setApplicationTitle(QStringLiteral("Orvelle"));
+    QString title, label, shownDefault;
+    whenDialogOpens<QInputDialog>([&](QInputDialog& box) {
+        title = box.windowTitle();
+        label = box.labelText();
+        shownDefault = box.textValue();
+        box.setTextValue(QStringLiteral("xlsm"));
+        box.accept();
+    });
+    EXPECT_EQ(ui.inputBox(QStringLiteral("Extension?"), QString(), QStringLiteral("xls")), QStringLiteral("xlsm"));
+    EXPECT_EQ(title, QStringLiteral("Orvelle"));
+    EXPECT_EQ(label, QStringLiteral("Extension?"));
+    EXPECT_EQ(shownDefault, QStringLiteral("xls"));
+
+    whenDialogOpens<QInputDialog>([](QInputDialog& box) { box.reject(); });
+    EXPECT_EQ(ui.inputBox(QStringLiteral("Extension?"), QStringLiteral("Scan"), QStringLiteral("xls")), QString());
+}
+
+TEST(QtUi, ProcessEventsRunsWhatIsPending)
+{
+    QtUi ui;
+    int ran = 0;
+    QTimer::singleShot(0, [&] { ++ran; });
+    ui.processEvents();
+    EXPECT_EQ(ran, 1);
+    // A wait returns once something arrived, and also when nothing does.
+    QTimer::singleShot(5, [&] { ++ran; });
+    while (ran < 2)
+        ui.processEventsFor(1000);
+    ui.processEventsFor(1);
+    EXPECT_EQ(ran, 2);
+}
+
+TEST(QtUi, ClockFolderAndPointer)
+{
+    QtUi ui;
+    const double seconds = ui.secondsSinceMidnight();
+    EXPECT_GE(seconds, 0.0);
+    EXPECT_LT(seconds, 86400.0);
+    const QString folder = ui.applicationFolder();
+    EXPECT_FALSE(folder.endsWith(u'\\'));
+    EXPECT_EQ(HostPath::toHost(folder), QDir(QCoreApplication::applicationDirPath()).absolutePath());
+    QCursor::setPos(QPoint(40, 300));
+    EXPECT_EQ(ui.cursorPos(), QPoint(40, 300));
+}
+
+TEST(QtShell, DesktopFolderFollowsTheUsersFolders)
+{
+    TestEnvironment env;
+    QtShell shell;
+    const QString home = qEnvironmentVariable("HOME");
+    EXPECT_EQ(shell.specialFolderPath(SpecialFolder::Desktop), HostPath::fromHost(home + QStringLiteral("/Desktop")));
+
+    QDir().mkpath(home + QStringLiteral("/Schreibtisch"));
+    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch/\"\n");
+    dirs.close();
+    const QString desktop = shell.specialFolderPath(SpecialFolder::Desktop);
+    EXPECT_EQ(desktop, HostPath::fromHost(home + QStringLiteral("/Schreibtisch")));
+    EXPECT_FALSE(desktop.endsWith(u'\\'));
+    EXPECT_EQ(shell.specialFolderPath(99), QString());
+}
+
+// Receives the URLs the desktop is asked to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+TEST(QtShell, OpenHandsAFileUrlToTheDesktop)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    QtShell shell;
+    shell.open(QStringLiteral("\"C:\\home\\ann\\My Samples #1\\\""));
+    shell.open(QStringLiteral("C:\\home\\ann\\a;rm -rf ~ 100%.xlsx"));
+    shell.open(QStringLiteral("D:\\elsewhere"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(recorder.urls.size(), 2);
+    EXPECT_EQ(recorder.urls[0].toLocalFile(), QStringLiteral("/home/ann/My Samples #1/"));
+    EXPECT_EQ(recorder.urls[1].toLocalFile(), QStringLiteral("/home/ann/a;rm -rf ~ 100%.xlsx"));
+}
+
+TEST(Pictures, PointersKeepTheirHotSpot)
+{
+    TestEnvironment env;
+    const auto hand = Pictures::loadPointer(QStringLiteral(ORVELLE_APP_DIR) + QStringLiteral("/HAND-M.CUR"));
+    ASSERT_TRUE(hand.has_value());
+    EXPECT_EQ(hand->hotSpot(), QPoint(5, 0));
+    EXPECT_EQ(hand->pixmap().size(), QSize(32, 32));
+
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    const QString icon = env.root() + QStringLiteral("/drag.ico");
+    ASSERT_TRUE(QImageWriter(icon, "ico").write(picture));
+    const auto drag = Pictures::loadPointer(icon);
+    ASSERT_TRUE(drag.has_value());
+    EXPECT_EQ(drag->hotSpot(), QPoint(16, 16));
+
+    EXPECT_FALSE(Pictures::loadPointer(env.writeFile(QStringLiteral("junk.cur"), QByteArray(64, 'x'))).has_value());
+    EXPECT_FALSE(Pictures::loadPointer(env.root() + QStringLiteral("/missing.cur")).has_value());
+}
+
+TEST(Pictures, ApplicationIconHasTheUsualSizes)
+{
+    const QIcon icon = Pictures::applicationIcon();
+    for (int size : {16, 32, 48})
+        EXPECT_EQ(icon.pixmap(size, size).size(), QSize(size, size));
+}
+
+} // namespace
+
+#include "QtServicesTest.moc"
