@@ -1,0 +1,230 @@
+// Times one export run (all sheets into one PDF per workbook, named after the workbook, into a
+// chosen folder) over the fixture workbooks, driven through PushButton2_Click on the real
+// engine and PDF printer, against one command-line conversion of the same files by the office
+// itself in the same session. The run waits 0.2 s after every workbook by design; the figure
+// without those waits is what compares with the command line.
+//
+// Usage: export_bench [--repeat N] [--per-file] [fixture folder]
+//   --repeat N  times both sides N times, alternating, and compares the medians (default 3).
+//   --per-file  also times a run of each workbook on its own, to show where the time goes.
+
+#include "common/Trap.h"
+#include "export/ExportRun.h"
+#include "fakes/FakeControls.h"
+#include "fakes/FakeServices.h"
+#include "fakes/TestEnvironment.h"
+#include "platform/HostPath.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/registry/RegistryFile.h"
+#include "platform/uno/UnoEngine.h"
+#include "printer/PrinterList.h"
+#include "printer/PrinterSpooler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTime>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Workbooks that both sides can print, one per base name (the command line names its output
+// after the base name too). Workbooks whose sheets are all empty are left out: the engine
+// rightly prints nothing for them while the command line writes a blank page.
+const char* const kWorkbooks[] = {
+    "12561-1.xls", "56278.xlsx", "56644.xlsx", "57523.xlsx", "58896.xlsx", "any_sheets.xlsx",
+    "AverageTaxRates.xlsx", "Book1.xlsx", "comment03.xlsx", "DateFormatTests.xlsx", "landscape01.xlsx",
+    "page_breaks03.xlsx", "picture.xlsx", "pictures_in_cell_and_over_cell.xlsx", "pivots.xlsx",
+    "ptgexp-truncated-operand.xls", "RepeatingRowsCols.xlsx", "simple-monthly-budget.xlsx", "SimpleWithPrintArea.xls",
+    "strict_iso_paths.xlsx", "test.xltx", "testEXCEL_4.xls", "utf8_03_Café.xlsx",
+    "workbookProtection-workbook_password-2013.xlsx", "xls_cross_sheet_chart.xls",
+};
+
+// The toolkit services with the real clock and event loop; boxes are answered at once.
+class BenchUi : public Ui
+{
+public:
+    MsgBoxResult messageBox(const QString& text, MsgBoxButtons buttons, MsgBoxIcon, const QString&) override
+    {
+        messages.append(text);
+        return buttons == MsgBoxButtons::YesNo ? MsgBoxResult::Yes : MsgBoxResult::Ok;
+    }
+    QString inputBox(const QString&, const QString&, const QString& defaultText) override { return defaultText; }
+    void processEvents() override { QCoreApplication::processEvents(); }
+    void processEventsFor(int maxMilliseconds) override
+    {
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.start(std::max(0, maxMilliseconds));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    double secondsSinceMidnight() override { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+    QPoint cursorPos() override { return {}; }
+    QString applicationFolder() const override { return HostPath::fromHost(QCoreApplication::applicationDirPath()); }
+    QString applicationTitle() const override { return QStringLiteral("Orvelle"); }
+    void setApplicationTitle(const QString&) override {}
+    [[noreturn]] void endProgram() override { std::exit(0); }
+
+    QStringList messages;
+};
+
+class CountingReporter : public ErrorReporter
+{
+public:
+    void report(const RunTimeError& error, const QString& location, int lineTag) override
+    {
+        std::fprintf(stderr, "error report: %s%d: %s\n", qPrintable(location), lineTag, qPrintable(error.description()));
+        ++count;
+    }
+    int count = 0;
+};
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int pdfCount(const QString& folder) { return int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size()); }
+
+// One export run over the listed workbooks; returns the seconds it took.
+double exportRun(const QStringList& books, const QString& outFolder, Services services, CountingReporter& reporter)
+{
+    FakeForm1Controls controls;
+    controls.option[1].setValue(true);
+    controls.option[5].setValue(true);
+    controls.option[8].setValue(true);
+    controls.text1.setText(HostPath::fromHost(outFolder) + u'\\');
+    for (const QString& book : books)
+        controls.listView1.add(HostPath::fromHost(book));
+    ExportRun run(controls.controls(), services, reporter);
+    QElapsedTimer timer;
+    timer.start();
+    run.PushButton2_Click();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool perFile = args.removeAll(QStringLiteral("--per-file")) > 0;
+    int repeat = 3;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--repeat")); at >= 0 && at + 1 < args.size()) {
+        repeat = std::max(1, args.at(at + 1).toInt());
+        args.remove(at, 2);
+    }
+    const QString fixtures = args.isEmpty() ? QStringLiteral(ORVELLE_FIXTURES_DIR) : args.first();
+    TestEnvironment env; // private settings, registry, printer list, engine profile and temp folder
+
+    QStringList books;
+    const QString bookFolder = env.mkdir(QStringLiteral("books"));
+    for (const char* name : kWorkbooks) {
+        const QString target = bookFolder + u'/' + QString::fromUtf8(name);
+        if (!QFile::copy(fixtures + u'/' + QString::fromUtf8(name), target)) {
+            std::fprintf(stderr, "missing fixture %s\n", name);
+            return 2;
+        }
+        books.append(target);
+    }
+
+    RegistryFile registry;
+    PrinterList printerList;
+    printerList.add({QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")});
+    PrinterSpooler spooler(registry, printerList);
+    PosixFileSystem fileSystem;
+    UnoEngine engine(spooler, UnoEngineOptions{});
+    BenchUi ui;
+    FakeServices fakes;
+    fakes.fileSystem = &fileSystem;
+    fakes.registry = &registry;
+    fakes.printers = &spooler;
+    fakes.engine = &engine;
+    Services services{ui, fileSystem, fakes.shell, fakes.openFileDialog, fakes.folderDialog, *fakes.settings,
+                      registry, spooler, engine};
+
+    // Warm-ups, not timed: the program's engine is already running when the user starts an
+    // export (the start-up check starts it), and the office's profile is seeded on both sides.
+    CountingReporter warmReporter;
+    exportRun(books.mid(0, 2), env.mkdir(QStringLiteral("warm")), services, warmReporter);
+    const QString cliProfile = env.mkdir(QStringLiteral("cli-profile"));
+    const QString soffice = QStringLiteral("soffice");
+    const QStringList cliBase = {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(cliProfile).toString(),
+                                 QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                                 QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir")};
+    {
+        QProcess warm;
+        warm.setStandardOutputFile(QProcess::nullDevice());
+        warm.start(soffice, cliBase + QStringList{env.mkdir(QStringLiteral("cli-warm")), books.first()});
+        warm.waitForFinished(-1);
+    }
+
+    // The export run and the command line, alternating, so that a disturbance of the machine
+    // hits both sides alike.
+    QList<double> runTimes, cliTimes;
+    QString runOut, cliOut;
+    CountingReporter reporter;
+    for (int i = 0; i < repeat; ++i) {
+        runOut = env.mkdir(QStringLiteral("run-%1").arg(i));
+        reporter.count = 0;
+        runTimes.append(exportRun(books, runOut, services, reporter));
+
+        cliOut = env.mkdir(QStringLiteral("cli-%1").arg(i));
+        QElapsedTimer timer;
+        timer.start();
+        QProcess cli;
+        cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        cli.setStandardOutputFile(QProcess::nullDevice());
+        cli.start(soffice, cliBase + QStringList{cliOut} + books);
+        cli.waitForFinished(-1);
+        cliTimes.append(timer.nsecsElapsed() / 1e9);
+        std::printf("round %d: export run %.3f s, command line %.3f s\n", i + 1, runTimes.last(), cliTimes.last());
+    }
+    const double runSeconds = median(runTimes);
+    const double cliSeconds = median(cliTimes);
+    const double waits = ExportRun::kWaitAfterWorkbook * double(books.size());
+
+    if (perFile) {
+        for (const QString& book : books) {
+            CountingReporter quiet;
+            const double seconds = exportRun({book}, env.mkdir(QStringLiteral("single")), services, quiet);
+            QElapsedTimer one;
+            one.start();
+            QProcess single;
+            single.setStandardOutputFile(QProcess::nullDevice());
+            single.start(soffice, cliBase + QStringList{env.mkdir(QStringLiteral("cli-single")), book});
+            single.waitForFinished(-1);
+            std::printf("%-50s run %.3f s (%.3f s without the wait), command line %.3f s\n",
+                        qPrintable(QFileInfo(book).fileName()), seconds, seconds - ExportRun::kWaitAfterWorkbook,
+                        one.nsecsElapsed() / 1e9);
+        }
+    }
+    engine.shutdown();
+
+    const double runWithoutWaits = runSeconds - waits;
+    std::printf("workbooks:                      %lld\n", static_cast<long long>(books.size()));
+    std::printf("PDFs made by the run:           %d (error reports: %d, last message: %s)\n", pdfCount(runOut),
+                reporter.count, qPrintable(ui.messages.value(ui.messages.size() - 1)));
+    for (const QString& book : books) {
+        const QString pdf = QFileInfo(book).completeBaseName() + QStringLiteral(".pdf");
+        if (!QFile::exists(runOut + u'/' + pdf))
+            std::printf("  no PDF from the run for %s\n", qPrintable(QFileInfo(book).fileName()));
+    }
+    std::printf("PDFs made by the command line:  %d\n", pdfCount(cliOut));
+    std::printf("medians of %d rounds:\n", repeat);
+    std::printf("export run total:               %.3f s\n", runSeconds);
+    std::printf("export run minus %.1f s x %lld:   %.3f s\n", ExportRun::kWaitAfterWorkbook,
+                static_cast<long long>(books.size()), runWithoutWaits);
+    std::printf("soffice --convert-to pdf total: %.3f s\n", cliSeconds);
+    std::printf("ratio (run minus waits / command line): %.2f (target at most 0.80)\n", runWithoutWaits / cliSeconds);
+    return 0;
+}
