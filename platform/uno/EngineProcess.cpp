@@ -1,6 +1,7 @@
 #include "platform/uno/EngineProcess.h"
 
 #include "platform/uno/UnoSupport.h"
+#include "platform/uno/UserOffice.h"
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
@@ -160,6 +161,12 @@ void EngineProcess::reap(bool wait)
     m_context.clear();
     if (!m_pipePath.isEmpty())
         ::unlink(QFile::encodeName(m_pipePath).constData());
+    // A killed office also leaves its profile's single-instance pipe behind.
+    const QString instancePipe = UserOffice::singleInstancePipeFor(QString::fromUtf8(QUrl::fromLocalFile(m_profileDir).toEncoded()));
+    struct stat st {};
+    if (::lstat(QFile::encodeName(instancePipe).constData(), &st) == 0 && st.st_uid == ::geteuid()
+        && !UserOffice::answers(instancePipe))
+        ::unlink(QFile::encodeName(instancePipe).constData());
 }
 
 void EngineProcess::kill()

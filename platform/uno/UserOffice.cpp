@@ -47,9 +47,10 @@ QString UserOffice::defaultProfileUrl()
     return url;
 }
 
-QString UserOffice::singleInstancePipe()
+QString UserOffice::singleInstancePipe() { return singleInstancePipeFor(defaultProfileUrl()); }
+
+QString UserOffice::singleInstancePipeFor(const QString& url)
 {
-    const QString url = defaultProfileUrl();
     const QByteArray utf16le(reinterpret_cast<const char*>(url.utf16()), url.size() * 2);
     const QByteArray digest = QCryptographicHash::hash(utf16le, QCryptographicHash::Md5);
     // Each byte in hex without leading zeros, as the office writes it.
@@ -59,9 +60,11 @@ QString UserOffice::singleInstancePipe()
     return QStringLiteral("/tmp/OSL_PIPE_%1_SingleOfficeIPC_%2").arg(::geteuid()).arg(hash);
 }
 
-bool UserOffice::isRunning()
+bool UserOffice::isRunning() { return answers(singleInstancePipe()); }
+
+bool UserOffice::answers(const QString& pipePath)
 {
-    const QByteArray path = QFile::encodeName(singleInstancePipe());
+    const QByteArray path = QFile::encodeName(pipePath);
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
         return false;

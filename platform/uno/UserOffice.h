@@ -13,4 +13,8 @@ QString singleInstancePipe();
 // True when a live office listens on that pipe (a stale file left by a crash refuses).
 bool isRunning();
 
+// The single-instance pipe of any profile, by its URL, and whether an office answers on a pipe.
+QString singleInstancePipeFor(const QString& profileUrl);
+bool answers(const QString& pipePath);
+
 } // namespace UserOffice

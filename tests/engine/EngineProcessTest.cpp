@@ -84,6 +84,10 @@ TEST_F(EngineProcessTest, KillingTheEngineDuringAPrintFailsThatCallAndTheNextIns
     // The biggest workbook: about two thousand pages, several seconds of work.
     auto book = app->workbooksOpen(fixture(QStringLiteral("53105.xlsx")));
     const qint64 pid = engine().enginePid();
+    const QString profileUrl =
+        QRegularExpression(QStringLiteral("-env:UserInstallation=(\\S+)")).match(commandLine(pid)).captured(1);
+    const QString instancePipe = UserOffice::singleInstancePipeFor(profileUrl);
+    EXPECT_TRUE(UserOffice::answers(instancePipe)) << qPrintable(instancePipe);
     std::thread killer([pid] {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         ::kill(static_cast<pid_t>(pid), SIGKILL);
@@ -94,6 +98,8 @@ TEST_F(EngineProcessTest, KillingTheEngineDuringAPrintFailsThatCallAndTheNextIns
     EXPECT_EQ(e.number(), 1004);
     EXPECT_TRUE(e.description().contains(QStringLiteral("stopped unexpectedly"))) << qPrintable(e.description());
     EXPECT_EQ(printers().jobs().size(), jobs);
+    // Nothing of the killed process is left in /tmp.
+    EXPECT_FALSE(QFileInfo::exists(instancePipe));
     // The old instance is gone with its process.
     EXPECT_EQ(raised([&] { app->workbooksCount(); }).number(), 1004);
     EXPECT_NO_THROW(app->quit());
