@@ -74,6 +74,16 @@ TEST_F(WindowEvents, OptionsRaiseTheirClickFromCodeAndFromTheUser)
     EXPECT_TRUE(window.option(8).value());
 }
 
+TEST_F(WindowEvents, ArrowKeysMoveThroughAGroupAndClick)
+{
+    window.option(5).setFocus();
+    take();
+    QTest::keyClick(&window.option(5), Qt::Key_Down);
+    EXPECT_TRUE(window.option(6).value());
+    EXPECT_FALSE(window.option(5).value());
+    EXPECT_EQ(take(), QStringList{QStringLiteral("option 6")});
+}
+
 TEST_F(WindowEvents, TextChangesAreRaisedOnlyWhenTheTextChanges)
 {
     window.text1().setText(QStringLiteral("C:\\a"));

@@ -76,14 +76,22 @@ TEST(IniSettings, UnwritableFolderRaises)
 
 // Texts that an INI encoding could bend: separators, its own escape and type markers, line
 // breaks, and every character of the ANSI code page (the scrambled sample list uses them all).
-class IniRoundTrip : public ::testing::TestWithParam<QString>
+struct OddText
+{
+    const char* name;
+    QString text;
+};
+
+void PrintTo(const OddText& t, std::ostream* os) { *os << t.name; }
+
+class IniRoundTrip : public ::testing::TestWithParam<OddText>
 {
 };
 
 TEST_P(IniRoundTrip, ValueComesBackUnchanged)
 {
     TestEnvironment env;
-    const QString text = GetParam();
+    const QString text = GetParam().text;
     IniSettings().write(kApp, kSection, QStringLiteral("Snapshot"), text);
     const auto stored = IniSettings().read(kApp, kSection, QStringLiteral("Snapshot"));
     ASSERT_TRUE(stored.has_value());
@@ -101,12 +109,19 @@ QString allAnsiCharacters()
 
 INSTANTIATE_TEST_SUITE_P(
     OddTexts, IniRoundTrip,
-    ::testing::Values(QStringLiteral("C:\\Users\\ann\\Desktop\\"), QStringLiteral("\\\\server\\share\\"),
-                      QStringLiteral("a,b, c"), QStringLiteral("one, two"), QStringLiteral("@Variant(x)"),
-                      QStringLiteral("@ByteArray(abc)"), QStringLiteral("@"), QStringLiteral(" padded "),
-                      QStringLiteral("\"quoted\""), QStringLiteral(";not a comment"), QStringLiteral("#hash"),
-                      QStringLiteral("key=value"), QStringLiteral("[Section]"), QStringLiteral("line1\r\nline2\rx\n"),
-                      QStringLiteral("tab\there"), QString(QChar(1)) + QStringLiteral("ctrl") + QChar(31) + QChar(127),
-                      QStringLiteral("True"), QStringLiteral("0"), allAnsiCharacters()));
+    ::testing::Values(OddText{"Folder", QStringLiteral("C:\\Users\\ann\\Desktop\\")},
+                      OddText{"NetworkPath", QStringLiteral("\\\\server\\share\\")},
+                      OddText{"Commas", QStringLiteral("a,b, c")}, OddText{"CommaSpace", QStringLiteral("one, two")},
+                      OddText{"VariantMarker", QStringLiteral("@Variant(x)")},
+                      OddText{"ByteArrayMarker", QStringLiteral("@ByteArray(abc)")}, OddText{"At", QStringLiteral("@")},
+                      OddText{"Padded", QStringLiteral(" padded ")}, OddText{"Quoted", QStringLiteral("\"quoted\"")},
+                      OddText{"Semicolon", QStringLiteral(";not a comment")}, OddText{"Hash", QStringLiteral("#hash")},
+                      OddText{"Equals", QStringLiteral("key=value")}, OddText{"Brackets", QStringLiteral("[Section]")},
+                      OddText{"LineBreaks", QStringLiteral("line1\r\nline2\rx\n")},
+                      OddText{"Tab", QStringLiteral("tab\there")},
+                      OddText{"Controls", QString(QChar(1)) + QStringLiteral("ctrl") + QChar(31) + QChar(127)},
+                      OddText{"TrueWord", QStringLiteral("True")}, OddText{"Zero", QStringLiteral("0")},
+                      OddText{"EveryAnsiCharacter", allAnsiCharacters()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
