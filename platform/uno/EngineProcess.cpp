@@ -435,7 +435,7 @@ pid_t EngineProcess::spawn()
     return pid;
 }
 
-void EngineProcess::connect(std::chrono::steady_clock::time_point giveUp)
+std::optional<int> EngineProcess::connect(std::chrono::steady_clock::time_point giveUp)
 {
     const auto resolver = bridge::UnoUrlResolver::create(localContext(m_settings.officeProgramDir));
     const OUString url = toOU(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(m_pipeName));
@@ -446,8 +446,7 @@ void EngineProcess::connect(std::chrono::steady_clock::time_point giveUp)
         if (r == m_pid) {
             m_pid = -1;
             ::unlink(pipe.constData());
-            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            throw code; // the caller decides whether this is the first start's restart request
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         struct stat st {};
         if (::lstat(pipe.constData(), &st) == 0) {
@@ -459,7 +458,7 @@ void EngineProcess::connect(std::chrono::steady_clock::time_point giveUp)
                 const uno::Reference<uno::XComponentContext> remote(resolver->resolve(url), uno::UNO_QUERY_THROW);
                 m_desktop = frame::Desktop::create(remote);
                 m_context = remote;
-                return;
+                return std::nullopt;
             } catch (const connection::NoConnectException&) {
                 // Not accepting yet.
             }
@@ -484,20 +483,21 @@ void EngineProcess::start()
     const auto giveUp = std::chrono::steady_clock::now() + kStartLimit;
     for (int attempt = 1;; ++attempt) {
         m_pid = spawn();
+        std::optional<int> ended;
         try {
-            connect(giveUp);
-            break;
-        } catch (int code) {
-            // A fresh profile's first run sets the profile up and asks to be started again.
-            if (code == kFirstStartRestartCode && attempt < 3)
-                continue;
-            throw startError(QStringLiteral("it ended with code %1 (see %2).")
-                                 .arg(code)
-                                 .arg(m_profileDir + QStringLiteral("/engine.log")));
+            ended = connect(giveUp);
         } catch (const uno::Exception& e) {
             kill();
             throw startError(toQ(e.Message));
         }
+        if (!ended)
+            break;
+        // A fresh profile's first run sets the profile up and asks to be started again.
+        if (*ended == kFirstStartRestartCode && attempt < 3)
+            continue;
+        throw startError(QStringLiteral("it ended with code %1 (see %2).")
+                             .arg(*ended)
+                             .arg(m_profileDir + QStringLiteral("/engine.log")));
     }
     ++m_generation;
 }

@@ -91,7 +91,8 @@ private:
     RunTimeError translate(const css::uno::Exception& e, bool fired, bool disposed);
     void start();
     pid_t spawn();
-    void connect(std::chrono::steady_clock::time_point giveUp);
+    // Connects to the process just spawned; returns its exit code when it ended instead.
+    std::optional<int> connect(std::chrono::steady_clock::time_point giveUp);
     void reap(bool wait);
     void claimProfile();
     void seedProfile();
