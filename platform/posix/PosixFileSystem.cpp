@@ -23,10 +23,21 @@ namespace {
 
 constexpr int kDosBits = FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System | FileAttribute::Archive;
 
+// The text as the ANSI code page gives it back; plain ASCII, by far the common case, is
+// returned as it is without a copy.
+QString ansiForm(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return Ansi::roundTrip(text);
+    }
+    return text;
+}
+
 // The host path of Windows path text after its trip through the ANSI code page.
 std::optional<QByteArray> hostPathOf(const QString& windowsPath)
 {
-    const std::optional<QString> host = HostPath::toHost(Ansi::roundTrip(windowsPath));
+    const std::optional<QString> host = HostPath::toHost(ansiForm(windowsPath));
     if (!host)
         return std::nullopt;
     return QFile::encodeName(*host);
@@ -304,7 +315,7 @@ void PosixFileSystem::forceDeleteFile(const QString& path)
 
 QStringList PosixFileSystem::listDirectory(const QString& folderAndPattern, int attributeMask)
 {
-    const QString text = Ansi::roundTrip(folderAndPattern);
+    const QString text = ansiForm(folderAndPattern);
     const qsizetype split = std::max(text.lastIndexOf(u'\\'), text.lastIndexOf(u'/'));
     if (split < 0)
         return {}; // no folder: a drive-relative or bare name names nothing here
@@ -354,7 +365,7 @@ QStringList PosixFileSystem::listDirectory(const QString& folderAndPattern, int 
     }
     sortNames(names);
     for (QString& name : names)
-        name = Ansi::roundTrip(name);
+        name = ansiForm(name);
     return names;
 }
 
@@ -377,19 +388,13 @@ FolderInfo PosixFileSystem::getFolder(const QString& path)
     if (!host)
         throw RunTimeError::pathNotFound();
     const QByteArray folder = withoutTrailingSlashes(*host);
-    struct stat st;
-    if (::stat(folder.constData(), &st) != 0) {
-        if (errno == EACCES)
-            throw RunTimeError::permissionDenied();
-        throw RunTimeError::pathNotFound();
-    }
-    if (!S_ISDIR(st.st_mode))
-        throw RunTimeError::pathNotFound();
     struct stat linkStat;
     if (::lstat(folder.constData(), &linkStat) != 0)
-        throw RunTimeError::pathNotFound();
+        throw errno == EACCES ? RunTimeError::permissionDenied() : RunTimeError::pathNotFound();
     FolderInfo info;
-    info.attributes = attributesOf(folder, linkStat);
+    info.attributes = attributesOf(folder, linkStat); // follows a link to learn what it names
+    if (!(info.attributes & FileAttribute::Directory))
+        throw RunTimeError::pathNotFound();
     info.isRootFolder = folder == "/";
     return info;
 }
