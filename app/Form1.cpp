@@ -16,7 +16,8 @@ Form1::Form1(const Form1Controls& controls, const Services& services)
       m_folderScan(m_controls.window, m_controls.listView1, services.ui, services.fileSystem, services.folderDialog, m_store,
                    m_errorReport),
       m_fileDrop(m_controls.listView1, services.fileSystem, services.ui, m_errorReport),
-      m_samples(services.ui, services.fileSystem, services.shell, m_store, m_errorReport)
+      m_samples(services.ui, services.fileSystem, services.shell, m_store, m_errorReport),
+      m_export(m_controls, m_services, m_errorReport)
 {
 }
 
@@ -109,6 +110,7 @@ void Form1::pushButtonClick(int button)
 {
     switch (button) {
     case 1: m_addFiles.PushButton1_Click(); break;
+    case 2: m_export.PushButton2_Click(); break;
     case 3: m_listEditing.PushButton3_Click(); break;
     case 4: m_folderScan.PushButton4_Click(); break;
     case 5: m_listEditing.PushButton5_Click(); break;
