@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -70,7 +71,12 @@ OptionButton::OptionButton(int number, const QString& caption, EventTarget& even
     setAccessibleName(caption);
     // Every click raises the event, also on the option that is on already.
     connect(this, &QAbstractButton::clicked, this, [this] { m_events.raise([this](Form1Events& e) { e.optionClick(m_number); }); });
+    // The Tab key stops only at the option that is on; the arrow keys move within the group.
+    connect(this, &QAbstractButton::toggled, this, &OptionButton::updateTabStop);
+    updateTabStop();
 }
+
+void OptionButton::updateTabStop() { setFocusPolicy(isChecked() ? Qt::StrongFocus : Qt::ClickFocus); }
 
 void OptionButton::setValue(bool on)
 {
@@ -285,6 +291,15 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 
     applyTabOrder();
     applyPointers();
+    m_events.setErrorHandler([this](const RunTimeError& error) { showUnhandledError(error); });
+}
+
+void MainWindow::showUnhandledError(const RunTimeError& error)
+{
+    QMessageBox box(QMessageBox::Critical, windowTitle(),
+                    QStringLiteral("Run-time error '%1':\n\n%2").arg(error.number()).arg(error.description()),
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 MainWindow::~MainWindow() = default;

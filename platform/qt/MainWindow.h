@@ -27,6 +27,8 @@ public:
     void setValue(bool on) override;
 
 private:
+    void updateTabStop();
+
     const int m_number;
     EventTarget& m_events;
 };
@@ -136,6 +138,7 @@ private:
     OptionButton* makeOption(int number, const QString& caption, QWidget* parent, QRect geometry);
     void applyTabOrder();
     void applyPointers();
+    void showUnhandledError(const RunTimeError& error);
     void setBackground(QWidget* widget, const QColor& color);
 
     EventTarget m_events;

@@ -1,4 +1,5 @@
 #include "GuiSupport.h"
+#include "platform/qt/ModalHelper.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/RunTimeError.h"
 #include "platform/qt/FileListView.h"
@@ -6,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QImageWriter>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 
@@ -17,7 +19,12 @@ class RecordingEvents : public Form1Events
 public:
     void optionClick(int option) override { log.append(QStringLiteral("option %1").arg(option)); }
     void text1Change() override { log.append(QStringLiteral("text1")); }
-    void pushButtonClick(int button) override { log.append(QStringLiteral("button %1").arg(button)); }
+    void pushButtonClick(int button) override
+    {
+        log.append(QStringLiteral("button %1").arg(button));
+        if (button == failingButton)
+            throw RunTimeError::pathNotFound();
+    }
     void listDblClick() override { log.append(QStringLiteral("dblclick")); }
     void listKeyDown(int keyCode) override { log.append(QStringLiteral("key %1").arg(keyCode)); }
     void listItemClick() override { log.append(QStringLiteral("itemclick")); }
@@ -34,6 +41,7 @@ public:
     void oleDragDrop(const DropData& data) override { log.append(QStringLiteral("drop ") + data.files.join(u'|')); }
 
     QStringList log;
+    int failingButton = 0;
 };
 
 class WindowEvents : public ::testing::Test
@@ -82,6 +90,26 @@ TEST_F(WindowEvents, ArrowKeysMoveThroughAGroupAndClick)
     EXPECT_TRUE(window.option(6).value());
     EXPECT_FALSE(window.option(5).value());
     EXPECT_EQ(take(), QStringList{QStringLiteral("option 6")});
+}
+
+TEST_F(WindowEvents, TabStopsAtTheOptionThatIsOnInEachGroup)
+{
+    auto tabRound = [&] {
+        window.listView1().setFocus();
+        QStringList visited;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.append(QApplication::focusWidget()->objectName());
+        } while (QApplication::focusWidget() != &window.listView1() && visited.size() < 30);
+        return visited.join(u' ');
+    };
+    EXPECT_EQ(tabRound(), QStringLiteral("Option1 PushButton3 PushButton5 PushButton1 PushButton4 PushButton2 Option5 "
+                                         "PushButton6 PushButton8 Option8 Text1 PushButton7 ListView1"));
+    window.option(4).setValue(true);
+    window.option(7).setValue(true);
+    window.option(9).setValue(true);
+    EXPECT_EQ(tabRound(), QStringLiteral("Option4 PushButton3 PushButton5 PushButton1 PushButton4 PushButton2 "
+                                         "PushButton6 PushButton8 Option7 Option9 Text1 PushButton7 ListView1"));
 }
 
 TEST_F(WindowEvents, TextChangesAreRaisedOnlyWhenTheTextChanges)
@@ -265,6 +293,24 @@ TEST_F(WindowEvents, SkinAndBackColors)
     window.loadSkin(TestEnvironment::windowsPath(env.writeFile(QStringLiteral("x/o.cjs"), sheet)));
     EXPECT_EQ(window.styleSheet(), QString::fromLatin1(sheet));
     EXPECT_THROW(window.loadSkin(TestEnvironment::windowsPath(env.root() + QStringLiteral("/x/none.cjs"))), RunTimeError);
+}
+
+TEST_F(WindowEvents, ErrorThatEscapesAHandlerIsShownAndTheWindowGoesOn)
+{
+    window.setCaption(QStringLiteral("Orvelle"));
+    events.failingButton = 6;
+    QString title, text;
+    whenDialogOpens<QMessageBox>([&](QMessageBox& box) {
+        title = box.windowTitle();
+        text = box.text();
+        box.accept();
+    });
+    QTest::mouseClick(&window.pushButton(6), Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("Orvelle"));
+    EXPECT_EQ(text, QStringLiteral("Run-time error '76':\n\nPath not found"));
+    take();
+    QTest::mouseClick(&window.pushButton(1), Qt::LeftButton);
+    EXPECT_EQ(take(), QStringList{QStringLiteral("button 1")});
 }
 
 TEST_F(WindowEvents, ClosingRunsTheUnloadHandler)

@@ -134,7 +134,7 @@ TEST(MainWindowLayout, TabOrderFollowsTheDesign)
     QWidget* start = &window.listView1();
     QWidget* w = start;
     do {
-        if (w->focusPolicy() & Qt::TabFocus)
+        if (w->focusPolicy() != Qt::NoFocus)
             chain.append(w->accessibleName());
         w = w->nextInFocusChain();
     } while (w != start && chain.size() < 100);
