@@ -232,9 +232,9 @@ RunTimeError EngineProcess::translate(const uno::Exception& e, bool fired, bool 
     if (fired) {
         reap(true);
         return RunTimeError::engineError(
-            QStringLiteral("The spreadsheet engine did not finish within %1 seconds and was stopped. "
+            QStringLiteral("The spreadsheet engine did not finish within the time allowed (%1 s) and was stopped. "
                            "It will be started again for the next workbook.")
-                .arg((m_limit.count() + 999) / 1000));
+                .arg(QString::number(m_limit.count() / 1000.0, 'g', 3)));
     }
     // A dead office shows itself as a disposed bridge; a closed document is disposed too, while
     // its office lives on.
@@ -473,6 +473,8 @@ std::optional<int> EngineProcess::connect(std::chrono::steady_clock::time_point 
 void EngineProcess::start()
 {
     kill();
+    if (!QFileInfo(m_settings.officeProgramDir + QStringLiteral("/soffice.bin")).isExecutable())
+        throw startError(QStringLiteral("LibreOffice Calc is not installed (%1 holds no soffice.bin).").arg(m_settings.officeProgramDir));
     claimProfile();
     seedProfile();
     // A writer to a dead engine's pipe must get an error, not end this program.
@@ -489,6 +491,9 @@ void EngineProcess::start()
         } catch (const uno::Exception& e) {
             kill();
             throw startError(toQ(e.Message));
+        } catch (const cppu::BootstrapException& e) {
+            kill();
+            throw startError(toQ(e.getMessage()));
         }
         if (!ended)
             break;

@@ -198,7 +198,7 @@ struct UnoEngine::State
     State(Printers& printers, UnoEngineOptions options)
         : printers(printers)
         , options(std::move(options))
-        , process(EngineProcessSettings{QString(), this->options.profileRoot, this->options.headless})
+        , process(EngineProcessSettings{this->options.officeProgramDir, this->options.profileRoot, this->options.headless})
     {
     }
 

@@ -11,6 +11,8 @@ class Printers;
 
 struct UnoEngineOptions
 {
+    // LibreOffice's program folder; empty means the one this program was built against.
+    QString officeProgramDir;
     // Folder for the engine's private profiles; empty means "orvelle" in the user's cache folder.
     QString profileRoot;
     // Empty means: with a window system when a display exists, headless otherwise.

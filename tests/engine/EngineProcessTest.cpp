@@ -123,7 +123,7 @@ TEST_F(EngineProcessTest, ACallPastItsDeadlineKillsTheEngineAndFails)
     const qint64 pid = slow.enginePid();
     const RunTimeError e = raised([&] { book->printOut(1, true); });
     EXPECT_EQ(e.number(), 1004);
-    EXPECT_TRUE(e.description().contains(QStringLiteral("did not finish within 1 seconds"))) << qPrintable(e.description());
+    EXPECT_TRUE(e.description().contains(QStringLiteral("did not finish within the time allowed (0.05 s)"))) << qPrintable(e.description());
     EXPECT_FALSE(processExists(pid) && commandLine(pid).contains(QStringLiteral("soffice")));
     // Started again on the next creation.
     auto next = slow.createApplication();
@@ -153,6 +153,17 @@ TEST_F(EngineProcessTest, TheProcessIsReplacedAfterSomeDocumentsBetweenInstances
     EXPECT_FALSE(processExists(pid) && commandLine(pid).contains(QStringLiteral("soffice")));
     EXPECT_EQ(fresh->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")))->worksheets().size(), 1u);
     fresh->quit();
+}
+
+TEST_F(EngineProcessTest, AMissingOfficeRaisesAtCreationWithTheReason)
+{
+    UnoEngineOptions options;
+    options.officeProgramDir = env().mkdir(QStringLiteral("no office here"));
+    UnoEngine missing(printers(), options);
+    const RunTimeError e = raised([&] { missing.createApplication(); });
+    EXPECT_EQ(e.number(), 1004);
+    EXPECT_TRUE(e.description().contains(QStringLiteral("LibreOffice Calc is not installed"))) << qPrintable(e.description());
+    EXPECT_EQ(missing.enginePid(), 0);
 }
 
 TEST_F(EngineProcessTest, ShuttingDownEndsTheProcessAndRemovesItsPipe)
