@@ -85,6 +85,111 @@ public:
     int count = 0;
 };
 
+// The engine with the time spent inside its calls added up, to tell the engine's share of a
+// run from the run's own work and its designed waits.
+double g_engineSeconds = 0;
+
+template <class F>
+auto timed(F&& call)
+{
+    QElapsedTimer t;
+    t.start();
+    struct Add
+    {
+        QElapsedTimer& t;
+        ~Add() { g_engineSeconds += t.nsecsElapsed() / 1e9; }
+    } add{t};
+    return call();
+}
+
+class TimedRange : public ExcelRange
+{
+public:
+    explicit TimedRange(std::shared_ptr<ExcelRange> r) : m(std::move(r)) {}
+    void printOut(int c, bool k) override { timed([&] { m->printOut(c, k); }); }
+    std::shared_ptr<ExcelRange> m;
+};
+
+class TimedSheet : public ExcelWorksheet
+{
+public:
+    explicit TimedSheet(std::shared_ptr<ExcelWorksheet> s) : m(std::move(s)) {}
+    void select() override { timed([&] { m->select(); }); }
+    int usedRangeLastRow() override { return timed([&] { return m->usedRangeLastRow(); }); }
+    int usedRangeLastColumn() override { return timed([&] { return m->usedRangeLastColumn(); }); }
+    QString cellText(int r, int c) override { return timed([&] { return m->cellText(r, c); }); }
+    int index() override { return timed([&] { return m->index(); }); }
+    QString name() override { return timed([&] { return m->name(); }); }
+    bool visible() override { return timed([&] { return m->visible(); }); }
+    std::shared_ptr<ExcelWorksheet> m;
+};
+
+std::shared_ptr<ExcelWorksheet> wrap(std::shared_ptr<ExcelWorksheet> s)
+{
+    return s ? std::make_shared<TimedSheet>(std::move(s)) : nullptr;
+}
+
+class TimedBook : public ExcelWorkbook
+{
+public:
+    explicit TimedBook(std::shared_ptr<ExcelWorkbook> b) : m(std::move(b)) {}
+    std::vector<std::shared_ptr<ExcelWorksheet>> worksheets() override
+    {
+        auto sheets = timed([&] { return m->worksheets(); });
+        for (auto& s : sheets)
+            s = wrap(s);
+        return sheets;
+    }
+    void printOut(int c, bool k) override { timed([&] { m->printOut(c, k); }); }
+    void close() override { timed([&] { m->close(); }); }
+    std::shared_ptr<ExcelWorkbook> m;
+};
+
+std::shared_ptr<ExcelWorkbook> wrap(std::shared_ptr<ExcelWorkbook> b)
+{
+    return b ? std::make_shared<TimedBook>(std::move(b)) : nullptr;
+}
+
+class TimedApplication : public ExcelApplication
+{
+public:
+    explicit TimedApplication(std::shared_ptr<ExcelApplication> a) : m(std::move(a)) {}
+    QString defaultProperty() override { return timed([&] { return m->defaultProperty(); }); }
+    std::shared_ptr<ExcelWorkbook> workbooksOpen(const QString& p) override { return wrap(timed([&] { return m->workbooksOpen(p); })); }
+    int workbooksCount() override { return timed([&] { return m->workbooksCount(); }); }
+    std::shared_ptr<ExcelWorkbook> workbooks(int n) override { return wrap(timed([&] { return m->workbooks(n); })); }
+    std::shared_ptr<ExcelWorkbook> activeWorkbook() override { return wrap(timed([&] { return m->activeWorkbook(); })); }
+    std::shared_ptr<ExcelWorksheet> activeSheet() override { return wrap(timed([&] { return m->activeSheet(); })); }
+    void printOutSelectedSheets(int c, bool k) override { timed([&] { m->printOutSelectedSheets(c, k); }); }
+    bool visible() override { return timed([&] { return m->visible(); }); }
+    void setVisible(bool v) override { timed([&] { m->setVisible(v); }); }
+    std::shared_ptr<ExcelRange> inputBoxRange(const QString& p, int t) override
+    {
+        auto r = timed([&] { return m->inputBoxRange(p, t); });
+        return r ? std::make_shared<TimedRange>(r) : nullptr;
+    }
+    QString activePrinter() override { return timed([&] { return m->activePrinter(); }); }
+    void setActivePrinter(const QString& p) override { timed([&] { m->setActivePrinter(p); }); }
+    void setDisplayAlerts(bool d) override { timed([&] { m->setDisplayAlerts(d); }); }
+    void quit() override { timed([&] { m->quit(); }); }
+    std::shared_ptr<ExcelApplication> m;
+};
+
+class TimedEngine : public ExcelEngine
+{
+public:
+    explicit TimedEngine(ExcelEngine& e) : m(e) {}
+    std::shared_ptr<ExcelApplication> createApplication() override
+    {
+        return std::make_shared<TimedApplication>(timed([&] { return m.createApplication(); }));
+    }
+    std::shared_ptr<ExcelApplication> getActiveApplication() override
+    {
+        return std::make_shared<TimedApplication>(timed([&] { return m.getActiveApplication(); }));
+    }
+    ExcelEngine& m;
+};
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -145,12 +250,9 @@ int main(int argc, char** argv)
     UnoEngine engine(spooler, UnoEngineOptions{});
     BenchUi ui;
     FakeServices fakes;
-    fakes.fileSystem = &fileSystem;
-    fakes.registry = &registry;
-    fakes.printers = &spooler;
-    fakes.engine = &engine;
+    TimedEngine timedEngine(engine);
     Services services{ui, fileSystem, fakes.shell, fakes.openFileDialog, fakes.folderDialog, *fakes.settings,
-                      registry, spooler, engine};
+                      registry, spooler, timedEngine};
 
     // Warm-ups, not timed: the program's engine is already running when the user starts an
     // export (the start-up check starts it), and the office's profile is seeded on both sides.
@@ -170,13 +272,15 @@ int main(int argc, char** argv)
 
     // The export run and the command line, alternating, so that a disturbance of the machine
     // hits both sides alike.
-    QList<double> runTimes, cliTimes;
+    QList<double> runTimes, cliTimes, engineTimes;
     QString runOut, cliOut;
     CountingReporter reporter;
     for (int i = 0; i < repeat; ++i) {
         runOut = env.mkdir(QStringLiteral("run-%1").arg(i));
         reporter.count = 0;
+        g_engineSeconds = 0;
         runTimes.append(exportRun(books, runOut, services, reporter));
+        engineTimes.append(g_engineSeconds);
 
         cliOut = env.mkdir(QStringLiteral("cli-%1").arg(i));
         QElapsedTimer timer;
@@ -187,7 +291,8 @@ int main(int argc, char** argv)
         cli.start(soffice, cliBase + QStringList{cliOut} + books);
         cli.waitForFinished(-1);
         cliTimes.append(timer.nsecsElapsed() / 1e9);
-        std::printf("round %d: export run %.3f s, command line %.3f s\n", i + 1, runTimes.last(), cliTimes.last());
+        std::printf("round %d: export run %.3f s (inside the engine %.3f s), command line %.3f s\n", i + 1,
+                    runTimes.last(), engineTimes.last(), cliTimes.last());
     }
     const double runSeconds = median(runTimes);
     const double cliSeconds = median(cliTimes);
@@ -221,7 +326,8 @@ int main(int argc, char** argv)
     }
     std::printf("PDFs made by the command line:  %d\n", pdfCount(cliOut));
     std::printf("medians of %d rounds:\n", repeat);
-    std::printf("export run total:               %.3f s\n", runSeconds);
+    std::printf("export run total:               %.3f s (inside the engine's calls: %.3f s)\n", runSeconds,
+                median(engineTimes));
     std::printf("export run minus %.1f s x %lld:   %.3f s\n", ExportRun::kWaitAfterWorkbook,
                 static_cast<long long>(books.size()), runWithoutWaits);
     std::printf("soffice --convert-to pdf total: %.3f s\n", cliSeconds);
