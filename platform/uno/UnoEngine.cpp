@@ -316,9 +316,9 @@ struct AppState
     // active printer. Nothing to print gives no job and an error, as a real print does.
     void print(DocState& doc, const uno::Any& selection, const QString& nothingText)
     {
+        checkLive();
         const PrinterInfo target = currentPrinter();
         const QString job = engine->process.jobFolder() + QStringLiteral("/job-%1.pdf").arg(++engine->jobNumber);
-        checkLive();
         engine->process.guarded(engine->options.printDeadline, [&] {
             uno::Reference<sheet::XSpreadsheet> sheet(selection, uno::UNO_QUERY);
             if (sheet.is() && isBlank(doc.model, sheet))
