@@ -155,6 +155,20 @@ TEST_F(EngineProcessTest, TheProcessIsReplacedAfterSomeDocumentsBetweenInstances
     fresh->quit();
 }
 
+TEST_F(EngineProcessTest, AProfileFolderWithSpacesHashAndAccentsWorks)
+{
+    UnoEngineOptions options;
+    options.profileRoot = env().root() + QStringLiteral("/Ann's cache #1 100% é");
+    UnoEngine odd(printers(), options);
+    auto app = odd.createApplication();
+    EXPECT_TRUE(commandLine(odd.enginePid()).contains(QStringLiteral("Ann's%20cache%20%231%20100%25%20%C3%A9")))
+        << qPrintable(commandLine(odd.enginePid()));
+    const QString pdf = expectJobAt(QStringLiteral("odd.pdf"));
+    app->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")))->printOut(1, true);
+    EXPECT_TRUE(Pdf::text(pdf).contains(QStringLiteral("Foo")));
+    app->quit();
+}
+
 TEST_F(EngineProcessTest, AMissingOfficeRaisesAtCreationWithTheReason)
 {
     UnoEngineOptions options;
