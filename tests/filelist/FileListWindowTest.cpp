@@ -1,0 +1,169 @@
+// The file list on the real window (offscreen platform), with the real file system: what the
+// user does with the mouse, the keyboard and drops reaches the handlers and changes the list.
+
+#include "QtPrinting.h"
+#include "FileTree.h"
+
+#include "app/Form1.h"
+#include "fakes/FakeEngine.h"
+#include "fakes/FakeServices.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/qt/FileListView.h"
+#include "platform/qt/MainWindow.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class InstalledPdfPrinter : public UnusedPrinters
+{
+public:
+    QList<PrinterInfo> installed() override
+    {
+        return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
+    }
+};
+
+class FileListWindowTest : public ::testing::Test
+{
+protected:
+    FileListWindowTest()
+    {
+        services.fileSystem = &fs;
+        services.engine = &engine;
+        services.printers = &printers;
+        services.ui.appFolder = TestEnvironment::windowsPath(QStringLiteral(ORVELLE_APP_DIR));
+        form = std::make_unique<Form1>(window.controls(), services.services());
+        window.attach(form.get());
+        window.showCentered();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    ~FileListWindowTest() override { window.attach(nullptr); }
+
+    FileListView& list() { return window.listView1(); }
+    QStringList texts()
+    {
+        QStringList out;
+        for (int i = 1; i <= list().count(); ++i)
+            out.append(list().itemText(i));
+        return out;
+    }
+    QPoint rowCentre(int index) { return list().visualRect(list().model().index(index - 1, 0)).center(); }
+    QPushButton* button(const char* caption)
+    {
+        for (QPushButton* b : window.findChildren<QPushButton*>()) {
+            if (b->accessibleName() == QLatin1String(caption))
+                return b;
+        }
+        ADD_FAILURE() << "no button " << caption;
+        return nullptr;
+    }
+
+    TestEnvironment env;
+    FileTree tree{env};
+    PosixFileSystem fs;
+    FakeEngine engine;
+    InstalledPdfPrinter printers;
+    FakeServices services;
+    MainWindow window;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(FileListWindowTest, DroppedFilesAndFoldersAreListedAndTextIsRefused)
+{
+    tree.file(QStringLiteral("drop/Q1 #1.xlsx"));
+    tree.file(QStringLiteral("drop/~$Q1 #1.xlsx"));
+    tree.file(QStringLiteral("drop/sub/notes.txt"));
+    tree.file(QStringLiteral("single.xls"));
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(tree.host(QStringLiteral("single.xls"))),
+                   QUrl::fromLocalFile(tree.host(QStringLiteral("drop")) + u'/')});
+    const QPoint at(20, 20);
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(list().viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(list().viewport(), &drop);
+    EXPECT_EQ(texts(), (QStringList{tree.win(QStringLiteral("single.xls")), tree.win(QStringLiteral("drop\\Q1 #1.xlsx")),
+                                    tree.win(QStringLiteral("drop\\sub\\notes.txt"))}));
+
+    QMimeData text;
+    text.setText(tree.host(QStringLiteral("single.xls")));
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(list().viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    QDropEvent textDrop(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(list().viewport(), &textDrop);
+    EXPECT_EQ(list().count(), 3);
+}
+
+TEST_F(FileListWindowTest, DraggingAnEntryDownShowsTheDragPointerAndReorders)
+{
+    for (const char* t : {"C:\\A.xls", "C:\\B.xls", "C:\\C.xls"})
+        list().add(QString::fromLatin1(t));
+    QApplication::processEvents();
+
+    QTest::mousePress(list().viewport(), Qt::LeftButton, {}, rowCentre(1));
+    // The bundled drag pointer is an icon file the list can show.
+    EXPECT_EQ(list().mousePointer(), MousePointer::Custom);
+    EXPECT_EQ(list().viewport()->cursor().shape(), Qt::BitmapCursor);
+    QTest::mouseMove(list().viewport(), rowCentre(2));
+    QTest::mouseMove(list().viewport(), rowCentre(3));
+    QTest::mouseRelease(list().viewport(), Qt::LeftButton, {}, rowCentre(3));
+    QApplication::processEvents();
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("C:\\B.xls"), QStringLiteral("C:\\C.xls"), QStringLiteral("C:\\A.xls")}));
+    EXPECT_EQ(list().indexOf(list().selectedItem()), 3);
+    EXPECT_EQ(list().mousePointer(), MousePointer::Arrow);
+}
+
+TEST_F(FileListWindowTest, ButtonsAndKeysEditTheList)
+{
+    for (const char* t : {"C:\\A.xls", "C:\\B.xls", "C:\\C.xls"})
+        list().add(QString::fromLatin1(t));
+    list().select(2);
+    QTest::mouseClick(button("Move Up"), Qt::LeftButton);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("C:\\B.xls"), QStringLiteral("C:\\A.xls"), QStringLiteral("C:\\C.xls")}));
+    EXPECT_TRUE(list().hasFocus());
+    QTest::mouseClick(button("Move Down"), Qt::LeftButton);
+    QTest::mouseClick(button("Move Down"), Qt::LeftButton);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("C:\\A.xls"), QStringLiteral("C:\\C.xls"), QStringLiteral("C:\\B.xls")}));
+
+    list().setFocus();
+    QTest::keyClick(&list(), Qt::Key_Delete);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("C:\\A.xls"), QStringLiteral("C:\\C.xls")}));
+
+    // While the window is busy nothing is edited.
+    window.setMousePointer(MousePointer::Hourglass);
+    QTest::mouseClick(button("Clear List"), Qt::LeftButton);
+    EXPECT_EQ(list().count(), 2);
+    window.setMousePointer(MousePointer::Default);
+    QTest::mouseClick(button("Clear List"), Qt::LeftButton);
+    EXPECT_EQ(list().count(), 0);
+}
+
+TEST_F(FileListWindowTest, FirstStartRecordsTheBundledSamplesAndTheButtonLoadsThem)
+{
+    form->Form_Load();
+    ASSERT_FALSE(services.memorySettings.values.value(QStringLiteral("Snapshot")).isEmpty());
+    services.ui.nextAnswers = {MsgBoxResult::No};
+    QTest::mouseClick(button("Load Sample/Example Files"), Qt::LeftButton);
+    const QString samples = services.ui.appFolder + QStringLiteral("\\Samples\\");
+    EXPECT_EQ(texts(), (QStringList{samples + QStringLiteral("Household Budget.xlsx"), samples + QStringLiteral("Quarterly Sales.xlsx"),
+                                    samples + QStringLiteral("Wide Inventory.xlsx")}));
+    // A later start keeps the record.
+    const QString recorded = services.memorySettings.values.value(QStringLiteral("Snapshot"));
+    services.memorySettings.writes.clear();
+    form->Form_Load();
+    EXPECT_FALSE(services.memorySettings.writes.join(u'\n').contains(QStringLiteral("Snapshot=")));
+    EXPECT_EQ(services.memorySettings.values.value(QStringLiteral("Snapshot")), recorded);
+}
+
+} // namespace
