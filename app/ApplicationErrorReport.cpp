@@ -4,9 +4,9 @@
 
 QString ApplicationErrorReport::text(const RunTimeError& error, const QString& location, int lineTag)
 {
-    return error.description() + QStringLiteral("\r\n") + location + QStringLiteral("at line ")
-        + QString::number(lineTag) + QStringLiteral("\r\r") + QStringLiteral("Please email screenshot of this message to ")
-        + kSupportAddress;
+    return error.description() + QStringLiteral("\r\n") + location + QStringLiteral("at line ") +
+           QString::number(lineTag) + QStringLiteral("\r\r") +
+           QStringLiteral("Please email screenshot of this message to ") + kSupportAddress;
 }
 
 void ApplicationErrorReport::report(const RunTimeError& error, const QString& location, int lineTag)

@@ -8,7 +8,7 @@ class Ui;
 // to reach support. The user closes it with OK and the handler goes on.
 class ApplicationErrorReport : public ErrorReporter
 {
-public:
+  public:
     static inline const QString kTitle = QStringLiteral("Application Error");
     static inline const QString kSupportAddress = QStringLiteral("support@kestrane.example");
 
@@ -19,6 +19,6 @@ public:
     // The text of the report.
     static QString text(const RunTimeError& error, const QString& location, int lineTag);
 
-private:
+  private:
     Ui& m_ui;
 };

@@ -31,8 +31,8 @@ int main(int argc, char* argv[])
     UnoEngine engine(printers);
 
     MainWindow window;
-    Form1 form(window.controls(),
-               Services{ui, fileSystem, shell, openFileDialog, folderDialog, settings, registry, printers, engine});
+    Form1 form(window.controls(), Services{ui, fileSystem, shell, openFileDialog, folderDialog, settings,
+                                           registry, printers, engine});
     window.attach(&form);
     window.setUnloadHandler([&form] { form.Form_Unload(); });
 

@@ -14,16 +14,35 @@ OptionsPanel::OptionsPanel(Form1Controls& controls, SettingsStore& store, Folder
 bool OptionsPanel::optionClick(int option)
 {
     switch (option) {
-    case 1: Option1_Click(); return true;
-    case 2: Option2_Click(); return true;
-    case 3: Option3_Click(); return true;
-    case 4: Option4_Click(); return true;
-    case 5: Option5_Click(); return true;
-    case 6: Option6_Click(); return true;
-    case 7: Option7_Click(); return true;
-    case 8: Option8_Click(); return true;
-    case 9: Option9_Click(); return true;
-    default: return false;
+    case 1:
+        Option1_Click();
+        return true;
+    case 2:
+        Option2_Click();
+        return true;
+    case 3:
+        Option3_Click();
+        return true;
+    case 4:
+        Option4_Click();
+        return true;
+    case 5:
+        Option5_Click();
+        return true;
+    case 6:
+        Option6_Click();
+        return true;
+    case 7:
+        Option7_Click();
+        return true;
+    case 8:
+        Option8_Click();
+        return true;
+    case 9:
+        Option9_Click();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -51,7 +70,10 @@ void OptionsPanel::writeLocationGroup()
     m_controls.frame2.setEnabled(m_controls.option8.value());
 }
 
-void OptionsPanel::Text1_Change() { m_store.write(SettingsKey::Location, m_controls.text1.text()); }
+void OptionsPanel::Text1_Change()
+{
+    m_store.write(SettingsKey::Location, m_controls.text1.text());
+}
 
 void OptionsPanel::PushButton7_Click()
 {

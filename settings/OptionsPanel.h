@@ -12,11 +12,13 @@ class SettingsStore;
 // run reads the controls themselves.
 class OptionsPanel
 {
-public:
-    static inline const QString kPushButton7Location = QStringLiteral("in Quennet2021/08/31.Form1.PushButton7_Click ");
+  public:
+    static inline const QString kPushButton7Location =
+        QStringLiteral("in Quennet2021/08/31.Form1.PushButton7_Click ");
     static inline const QString kFolderPrompt = QStringLiteral("Please select folder:");
 
-    OptionsPanel(Form1Controls& controls, SettingsStore& store, FolderDialog& folderDialog, ErrorReporter& reporter);
+    OptionsPanel(Form1Controls& controls, SettingsStore& store, FolderDialog& folderDialog,
+                 ErrorReporter& reporter);
 
     // Option1..Option4: the export group, written as a whole.
     void Option1_Click() { writeExportGroup(); }
@@ -37,7 +39,7 @@ public:
     void Text1_Change();
     void PushButton7_Click();
 
-private:
+  private:
     void writeExportGroup();
     void writeNamingGroup();
     void writeLocationGroup();

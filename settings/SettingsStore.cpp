@@ -18,9 +18,15 @@ bool SettingsStore::readYesNo(const QString& key, bool defaultOn) const
     return toYesNo(read(key, defaultOn ? QStringLiteral("1") : QStringLiteral("0")));
 }
 
-void SettingsStore::write(const QString& key, const QString& text) { m_backend.write(kApplication, kSection, key, text); }
+void SettingsStore::write(const QString& key, const QString& text)
+{
+    m_backend.write(kApplication, kSection, key, text);
+}
 
-void SettingsStore::writeYesNo(const QString& key, bool on) { write(key, yesNoText(on)); }
+void SettingsStore::writeYesNo(const QString& key, bool on)
+{
+    write(key, yesNoText(on));
+}
 
 bool SettingsStore::toYesNo(const QString& text)
 {
@@ -37,4 +43,7 @@ bool SettingsStore::toYesNo(const QString& text)
     return number != 0.0;
 }
 
-QString SettingsStore::yesNoText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
+QString SettingsStore::yesNoText(bool on)
+{
+    return on ? QStringLiteral("True") : QStringLiteral("False");
+}

@@ -28,7 +28,7 @@ inline const QString Snapshot = QStringLiteral("Snapshot");
 // "Orvelle". Values are text; yes/no values are written as the words True and False.
 class SettingsStore
 {
-public:
+  public:
     static inline const QString kApplication = QStringLiteral("Kestrane");
     static inline const QString kSection = QStringLiteral("Orvelle");
 
@@ -50,6 +50,6 @@ public:
     static bool toYesNo(const QString& text);
     static QString yesNoText(bool on);
 
-private:
+  private:
     SettingsBackend& m_backend;
 };

@@ -10,11 +10,12 @@
 // every call follows the environment instead, so that each test can have a settings folder of its own.
 QString IniSettings::filePath(const QString& application, const QString& section)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + application + u'/'
-        + section + QStringLiteral(".ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + application +
+           u'/' + section + QStringLiteral(".ini");
 }
 
-std::optional<QString> IniSettings::read(const QString& application, const QString& section, const QString& key)
+std::optional<QString> IniSettings::read(const QString& application, const QString& section,
+                                         const QString& key)
 {
     QSettings settings(filePath(application, section), QSettings::IniFormat);
     settings.beginGroup(section);
@@ -27,7 +28,8 @@ std::optional<QString> IniSettings::read(const QString& application, const QStri
     return value.toString();
 }
 
-void IniSettings::write(const QString& application, const QString& section, const QString& key, const QString& value)
+void IniSettings::write(const QString& application, const QString& section, const QString& key,
+                        const QString& value)
 {
     QSettings settings(filePath(application, section), QSettings::IniFormat);
     settings.beginGroup(section);

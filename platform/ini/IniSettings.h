@@ -6,8 +6,9 @@
 // folder ($XDG_CONFIG_HOME/<application>/<section>.ini), one group per section.
 class IniSettings : public SettingsBackend
 {
-public:
-    std::optional<QString> read(const QString& application, const QString& section, const QString& key) override;
+  public:
+    std::optional<QString> read(const QString& application, const QString& section,
+                                const QString& key) override;
     // Written to disk before it returns, so a crash or a second copy of the program sees it.
     // Raises path/file access error when the file cannot be written.
     void write(const QString& application, const QString& section, const QString& key,

@@ -9,13 +9,12 @@
 // nowhere before.
 class EventTarget
 {
-public:
+  public:
     void attach(Form1Events* events) { m_events = events; }
     // Shows a run-time error that a handler without an error trap of its own let through.
     void setErrorHandler(std::function<void(const RunTimeError&)> handler) { m_onError = std::move(handler); }
 
-    template <class F>
-    void raise(F&& call)
+    template <class F> void raise(F&& call)
     {
         if (!m_events)
             return;
@@ -29,7 +28,7 @@ public:
         }
     }
 
-private:
+  private:
     Form1Events* m_events = nullptr;
     std::function<void(const RunTimeError&)> m_onError;
 };

@@ -15,7 +15,10 @@
 
 // ---- FileListModel ----
 
-int FileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+int FileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
 
 int FileListModel::columnCount(const QModelIndex& parent) const
 {
@@ -43,7 +46,8 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                           : Qt::NoItemFlags;
 }
 
 int FileListModel::rowOf(ListItemId id) const
@@ -133,7 +137,10 @@ void FileListView::checkIndex(int index) const
         throw RunTimeError::listIndexOutOfBounds();
 }
 
-int FileListView::count() const { return m_model.count(); }
+int FileListView::count() const
+{
+    return m_model.count();
+}
 
 QString FileListView::itemText(int index) const
 {
@@ -147,7 +154,10 @@ void FileListView::setItemText(int index, const QString& text)
     m_model.setText(index - 1, text);
 }
 
-void FileListView::add(const QString& text) { m_model.insert(m_model.count(), text); }
+void FileListView::add(const QString& text)
+{
+    m_model.insert(m_model.count(), text);
+}
 
 void FileListView::insert(int index, const QString& text)
 {
@@ -166,7 +176,10 @@ void FileListView::remove(int index)
         selectionModel()->clearSelection();
 }
 
-void FileListView::clear() { m_model.clear(); }
+void FileListView::clear()
+{
+    m_model.clear();
+}
 
 ListItemId FileListView::selectedItem() const
 {
@@ -182,7 +195,10 @@ ListItemId FileListView::itemAt(int index) const
     return m_model.id(index - 1);
 }
 
-int FileListView::indexOf(ListItemId item) const { return m_model.rowOf(item) + 1; }
+int FileListView::indexOf(ListItemId item) const
+{
+    return m_model.rowOf(item) + 1;
+}
 
 void FileListView::select(int index)
 {
@@ -203,7 +219,10 @@ int FileListView::hitTest(int x, int y) const
     return index.isValid() ? index.row() + 1 : 0;
 }
 
-void FileListView::setFocus() { QWidget::setFocus(Qt::OtherFocusReason); }
+void FileListView::setFocus()
+{
+    QWidget::setFocus(Qt::OtherFocusReason);
+}
 
 void FileListView::setMousePointer(int pointer)
 {
@@ -224,14 +243,21 @@ void FileListView::setMouseIcon(const QString& iconFile)
 std::optional<QCursor> FileListView::ownCursor() const
 {
     switch (m_pointer) {
-    case MousePointer::Arrow: return QCursor(Qt::ArrowCursor);
-    case MousePointer::Hourglass: return QCursor(Qt::WaitCursor);
-    case MousePointer::Custom: return m_icon;
-    default: return std::nullopt;
+    case MousePointer::Arrow:
+        return QCursor(Qt::ArrowCursor);
+    case MousePointer::Hourglass:
+        return QCursor(Qt::WaitCursor);
+    case MousePointer::Custom:
+        return m_icon;
+    default:
+        return std::nullopt;
     }
 }
 
-void FileListView::addColumnHeader(const QString& text) { m_model.addHeader(text); }
+void FileListView::addColumnHeader(const QString& text)
+{
+    m_model.addHeader(text);
+}
 
 void FileListView::setColumnWidth(int column, int twips)
 {
@@ -301,11 +327,20 @@ void FileListView::dragOver(QDropEvent* event)
     }
 }
 
-void FileListView::dragEnterEvent(QDragEnterEvent* event) { dragOver(event); }
+void FileListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragOver(event);
+}
 
-void FileListView::dragMoveEvent(QDragMoveEvent* event) { dragOver(event); }
+void FileListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    dragOver(event);
+}
 
-void FileListView::dragLeaveEvent(QDragLeaveEvent* event) { event->accept(); }
+void FileListView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    event->accept();
+}
 
 void FileListView::dropEvent(QDropEvent* event)
 {
@@ -323,28 +358,52 @@ int windowsKeyCode(int qtKey)
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
         return 112 + (qtKey - Qt::Key_F1);
     switch (qtKey) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Menu: return 93;
-    default: return 0;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_CapsLock:
+        return 20;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Menu:
+        return 93;
+    default:
+        return 0;
     }
 }
 

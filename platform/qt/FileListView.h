@@ -16,7 +16,7 @@ class EventTarget;
 class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
-public:
+  public:
     using QAbstractTableModel::QAbstractTableModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -37,7 +37,7 @@ public:
     void addHeader(const QString& text);
     void setToolTip(const QString& text) { m_toolTip = text; }
 
-private:
+  private:
     struct Item
     {
         ListItemId id;
@@ -53,7 +53,7 @@ private:
 class FileListView : public QTreeView, public ListViewControl
 {
     Q_OBJECT
-public:
+  public:
     FileListView(EventTarget& events, QWidget* parent);
 
     // ListViewControl
@@ -84,10 +84,10 @@ public:
     // The pointer the list shows when the window's own pointer does not take over.
     std::optional<QCursor> ownCursor() const;
 
-signals:
+  signals:
     void pointerChanged();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -98,7 +98,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     void checkIndex(int index) const;
     void dragOver(QDropEvent* event);
 

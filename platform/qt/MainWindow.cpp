@@ -40,11 +40,16 @@ QColor colorOf(std::uint32_t value)
     if (value & 0x80000000u) {
         const QPalette palette = QApplication::palette();
         switch (value & 0xFFu) {
-        case 5: return palette.color(QPalette::Base);        // window background
-        case 8: return palette.color(QPalette::Text);        // window text
-        case 15: return palette.color(QPalette::Button);     // button face
-        case 18: return palette.color(QPalette::ButtonText); // button text
-        default: return palette.color(QPalette::Window);
+        case 5:
+            return palette.color(QPalette::Base); // window background
+        case 8:
+            return palette.color(QPalette::Text); // window text
+        case 15:
+            return palette.color(QPalette::Button); // button face
+        case 18:
+            return palette.color(QPalette::ButtonText); // button text
+        default:
+            return palette.color(QPalette::Window);
         }
     }
     return QColor(int(value & 0xFFu), int((value >> 8) & 0xFFu), int((value >> 16) & 0xFFu));
@@ -53,10 +58,14 @@ QColor colorOf(std::uint32_t value)
 std::optional<QCursor> pointerCursor(int pointer, const std::optional<QCursor>& icon)
 {
     switch (pointer) {
-    case MousePointer::Arrow: return QCursor(Qt::ArrowCursor);
-    case MousePointer::Hourglass: return QCursor(Qt::WaitCursor);
-    case MousePointer::Custom: return icon;
-    default: return std::nullopt;
+    case MousePointer::Arrow:
+        return QCursor(Qt::ArrowCursor);
+    case MousePointer::Hourglass:
+        return QCursor(Qt::WaitCursor);
+    case MousePointer::Custom:
+        return icon;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -70,13 +79,17 @@ OptionButton::OptionButton(int number, const QString& caption, EventTarget& even
     setObjectName(QStringLiteral("Option%1").arg(number));
     setAccessibleName(caption);
     // Every click raises the event, also on the option that is on already.
-    connect(this, &QAbstractButton::clicked, this, [this] { m_events.raise([this](Form1Events& e) { e.optionClick(m_number); }); });
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { m_events.raise([this](Form1Events& e) { e.optionClick(m_number); }); });
     // The Tab key stops only at the option that is on; the arrow keys move within the group.
     connect(this, &QAbstractButton::toggled, this, &OptionButton::updateTabStop);
     updateTabStop();
 }
 
-void OptionButton::updateTabStop() { setFocusPolicy(isChecked() ? Qt::StrongFocus : Qt::ClickFocus); }
+void OptionButton::updateTabStop()
+{
+    setFocusPolicy(isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
 
 void OptionButton::setValue(bool on)
 {
@@ -96,7 +109,8 @@ void OptionButton::setValue(bool on)
 TextBox::TextBox(EventTarget& events, QWidget* parent) : QLineEdit(parent)
 {
     setObjectName(QStringLiteral("Text1"));
-    connect(this, &QLineEdit::textChanged, this, [&events] { events.raise([](Form1Events& e) { e.text1Change(); }); });
+    connect(this, &QLineEdit::textChanged, this,
+            [&events] { events.raise([](Form1Events& e) { e.text1Change(); }); });
 }
 
 void TextBox::setText(const QString& text)
@@ -107,7 +121,10 @@ void TextBox::setText(const QString& text)
 
 // ---- Frame ----
 
-Frame::Frame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) { setAccessibleName(caption); }
+Frame::Frame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent)
+{
+    setAccessibleName(caption);
+}
 
 void Frame::paintEvent(QPaintEvent* event)
 {
@@ -224,11 +241,12 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     frame3->setGeometry(twips(120, 3735, 7800, 1750));
     m_frames[3] = frame3;
     makeOption(1, QStringLiteral("Export all sheets to one PDF file"), frame3, twips(240, 300, 5175, 255));
-    makeOption(2, QStringLiteral("Export each sheet to a seperate PDF file"), frame3, twips(240, 650, 5175, 255));
-    makeOption(3, QStringLiteral("Export active sheet (Sheet that you see first when you open the file)"), frame3,
-               twips(240, 1000, 6075, 255));
-    makeOption(4, QStringLiteral("Export block of cells (You can select a range after you click 'Start')"), frame3,
-               twips(240, 1350, 6015, 255));
+    makeOption(2, QStringLiteral("Export each sheet to a seperate PDF file"), frame3,
+               twips(240, 650, 5175, 255));
+    makeOption(3, QStringLiteral("Export active sheet (Sheet that you see first when you open the file)"),
+               frame3, twips(240, 1000, 6075, 255));
+    makeOption(4, QStringLiteral("Export block of cells (You can select a range after you click 'Start')"),
+               frame3, twips(240, 1350, 6015, 255));
 
     Frame* frame5 = new Frame(QStringLiteral("Save Option"), this);
     frame5->setObjectName(QStringLiteral("Frame5"));
@@ -243,7 +261,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     m_text1->setAccessibleName(QStringLiteral("Save results to this folder:"));
     m_text1->setGeometry(twips(225, 300, 5670, 345));
     makeButton(7, QStringLiteral("..."), frame2, twips(6000, 300, 600, 345));
-    makeOption(9, QStringLiteral("Save results in folder of original file"), frame5, twips(240, 1410, 3615, 255));
+    makeOption(9, QStringLiteral("Save results in folder of original file"), frame5,
+               twips(240, 1410, 3615, 255));
 
     Frame* frame1 = new Frame(QStringLiteral("File Naming Options"), this);
     frame1->setObjectName(QStringLiteral("Frame1"));
@@ -270,13 +289,20 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 
     // The pointer-move events the window reports, by control.
     const std::pair<QWidget*, HoverTarget> hoverTargets[] = {
-        {m_pushButtons[1], HoverTarget::PushButton1}, {m_pushButtons[2], HoverTarget::PushButton2},
-        {m_pushButtons[3], HoverTarget::PushButton3}, {m_pushButtons[4], HoverTarget::PushButton4},
-        {m_pushButtons[5], HoverTarget::PushButton5}, {m_pushButtons[6], HoverTarget::PushButton6},
-        {m_pushButtons[7], HoverTarget::PushButton7}, {m_pushButtons[8], HoverTarget::PushButton8},
-        {frame1, HoverTarget::Frame1},                {frame2, HoverTarget::Frame2},
-        {frame3, HoverTarget::Frame3},                {frame5, HoverTarget::Frame5},
-        {m_options[2], HoverTarget::Option2},         {m_options[3], HoverTarget::Option3},
+        {m_pushButtons[1], HoverTarget::PushButton1},
+        {m_pushButtons[2], HoverTarget::PushButton2},
+        {m_pushButtons[3], HoverTarget::PushButton3},
+        {m_pushButtons[4], HoverTarget::PushButton4},
+        {m_pushButtons[5], HoverTarget::PushButton5},
+        {m_pushButtons[6], HoverTarget::PushButton6},
+        {m_pushButtons[7], HoverTarget::PushButton7},
+        {m_pushButtons[8], HoverTarget::PushButton8},
+        {frame1, HoverTarget::Frame1},
+        {frame2, HoverTarget::Frame2},
+        {frame3, HoverTarget::Frame3},
+        {frame5, HoverTarget::Frame5},
+        {m_options[2], HoverTarget::Option2},
+        {m_options[3], HoverTarget::Option3},
         {m_options[4], HoverTarget::Option4},
     };
     for (const auto& [widget, target] : hoverTargets) {
@@ -316,9 +342,8 @@ QPushButton* MainWindow::makeButton(int number, const QString& caption, QWidget*
     button->setFont(buttonFont());
     button->setAutoDefault(false);
     button->setGeometry(geometry);
-    connect(button, &QPushButton::clicked, this, [this, number] {
-        m_events.raise([number](Form1Events& e) { e.pushButtonClick(number); });
-    });
+    connect(button, &QPushButton::clicked, this,
+            [this, number] { m_events.raise([number](Form1Events& e) { e.pushButtonClick(number); }); });
     m_pushButtons[number] = button;
     return button;
 }
@@ -348,8 +373,8 @@ void MainWindow::applyTabOrder()
 
 Form1Controls MainWindow::controls()
 {
-    return Form1Controls{*this,        *m_listView1,  *m_options[1], *m_options[2], *m_options[3],
-                         *m_options[4], *m_options[5], *m_options[6], *m_options[7], *m_options[8],
+    return Form1Controls{*this,         *m_listView1,  *m_options[1], *m_options[2],  *m_options[3],
+                         *m_options[4], *m_options[5], *m_options[6], *m_options[7],  *m_options[8],
                          *m_options[9], *m_text1,      *m_frames[2],  *m_progressBar1};
 }
 

@@ -21,12 +21,12 @@ class FileListView;
 class OptionButton : public QRadioButton, public OptionButtonControl
 {
     Q_OBJECT
-public:
+  public:
     OptionButton(int number, const QString& caption, EventTarget& events, QWidget* parent);
     bool value() const override { return isChecked(); }
     void setValue(bool on) override;
 
-private:
+  private:
     void updateTabStop();
 
     const int m_number;
@@ -37,7 +37,7 @@ private:
 class TextBox : public QLineEdit, public TextBoxControl
 {
     Q_OBJECT
-public:
+  public:
     TextBox(EventTarget& events, QWidget* parent);
     QString text() const override { return QLineEdit::text(); }
     void setText(const QString& text) override;
@@ -46,12 +46,12 @@ public:
 class Frame : public QGroupBox, public FrameControl
 {
     Q_OBJECT
-public:
+  public:
     Frame(const QString& caption, QWidget* parent);
     bool enabled() const override { return isEnabled(); }
     void setEnabled(bool enabled) override { QGroupBox::setEnabled(enabled); }
 
-protected:
+  protected:
     // A plain frame on the window's own background, its caption set into the top line, unless
     // a skin decides the look.
     void paintEvent(QPaintEvent* event) override;
@@ -61,7 +61,7 @@ protected:
 class CaptionProgressBar : public QProgressBar, public ProgressBarControl
 {
     Q_OBJECT
-public:
+  public:
     static constexpr int kStepsPerPercent = 100;
 
     explicit CaptionProgressBar(QWidget* parent);
@@ -70,7 +70,7 @@ public:
     QString text() const override { return m_text; }
     void setText(const QString& text) override;
 
-private:
+  private:
     double m_value = 0;
     QString m_text;
 };
@@ -79,13 +79,13 @@ private:
 class PictureButton : public QPushButton
 {
     Q_OBJECT
-public:
+  public:
     PictureButton(const QString& caption, const QPixmap& picture, QWidget* parent);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QPixmap m_picture;
 };
 
@@ -94,13 +94,14 @@ private:
 class MainWindow : public QWidget, public WindowControl
 {
     Q_OBJECT
-public:
+  public:
     static constexpr int kTwipsPerPixel = 15;
     static int px(int twips) { return qRound(twips / double(kTwipsPerPixel)); }
     static QRect twips(int left, int top, int width, int height);
 
-    static inline const QString kListToolTip = QStringLiteral(
-        "Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names.");
+    static inline const QString kListToolTip =
+        QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right and "
+                       "out of window to reveal full names.");
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -128,12 +129,12 @@ public:
     Frame& frame(int number) { return *m_frames[number]; }
     CaptionProgressBar& progressBar1() { return *m_progressBar1; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QPushButton* makeButton(int number, const QString& caption, QWidget* parent, QRect geometry);
     OptionButton* makeOption(int number, const QString& caption, QWidget* parent, QRect geometry);
     void applyTabOrder();

@@ -7,7 +7,7 @@
 // The open-file dialog: several files at once, the control's title and filter.
 class QtOpenFileDialog : public OpenFileDialog
 {
-public:
+  public:
     QString showOpen(const OpenFileDialogSettings& settings) override;
 
     // The dialog's name filters for a filter text "Description|pattern|...".
@@ -19,7 +19,7 @@ public:
 // The browse-for-folder dialog on the toolkit's directory chooser.
 class QtFolderDialog : public FolderDialog
 {
-public:
+  public:
     QString browseForFolder(const QString& prompt, const QString& startFolder) override;
 
     // The picker's answer for a chosen host folder: Windows path text in its ANSI form, a

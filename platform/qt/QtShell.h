@@ -5,7 +5,7 @@
 // The desktop's special folders and its "open" action.
 class QtShell : public Shell
 {
-public:
+  public:
     QString specialFolderPath(int folderId) override;
     // Opens through the desktop's file-URL handler, never through a command line, so no text
     // of a path can become part of a command.

@@ -21,7 +21,8 @@ QString QtUi::displayText(const QString& text)
     return out;
 }
 
-MsgBoxResult QtUi::messageBox(const QString& text, MsgBoxButtons buttons, MsgBoxIcon icon, const QString& title)
+MsgBoxResult QtUi::messageBox(const QString& text, MsgBoxButtons buttons, MsgBoxIcon icon,
+                              const QString& title)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? m_title : title);
@@ -43,12 +44,16 @@ MsgBoxResult QtUi::messageBox(const QString& text, MsgBoxButtons buttons, MsgBox
 QString QtUi::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(QApplication::activeWindow(), title.isEmpty() ? m_title : title,
-                                                 displayText(prompt), QLineEdit::Normal, defaultText, &ok);
+    const QString answer =
+        QInputDialog::getText(QApplication::activeWindow(), title.isEmpty() ? m_title : title,
+                              displayText(prompt), QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
 }
 
-void QtUi::processEvents() { QCoreApplication::processEvents(); }
+void QtUi::processEvents()
+{
+    QCoreApplication::processEvents();
+}
 
 void QtUi::processEventsFor(int maxMilliseconds)
 {
@@ -60,9 +65,15 @@ void QtUi::processEventsFor(int maxMilliseconds)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-double QtUi::secondsSinceMidnight() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+double QtUi::secondsSinceMidnight()
+{
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
 
-QPoint QtUi::cursorPos() { return QCursor::pos(); }
+QPoint QtUi::cursorPos()
+{
+    return QCursor::pos();
+}
 
 QString QtUi::applicationFolder() const
 {

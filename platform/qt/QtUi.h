@@ -6,7 +6,7 @@
 // the pointer and the program's own folder.
 class QtUi : public Ui
 {
-public:
+  public:
     MsgBoxResult messageBox(const QString& text, MsgBoxButtons buttons, MsgBoxIcon icon,
                             const QString& title = {}) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
@@ -22,6 +22,6 @@ public:
     // Message texts break lines at CR, LF or CR LF, as the system's message box does.
     static QString displayText(const QString& text);
 
-private:
+  private:
     QString m_title;
 };

@@ -12,7 +12,7 @@
 // Files beside the program, by Windows path text; everything else does not exist.
 class BesideProgramFiles : public UnusedFileSystem
 {
-public:
+  public:
     QDateTime lastModified(const QString& path) override
     {
         if (!files.contains(path))
@@ -38,7 +38,7 @@ public:
 // The PDF printer is installed.
 class InstalledPrinters : public UnusedPrinters
 {
-public:
+  public:
     QList<PrinterInfo> installed() override
     {
         return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
@@ -48,7 +48,7 @@ public:
 // One start of the program on fake controls and services; the settings survive restarts.
 class AppHarness
 {
-public:
+  public:
     AppHarness()
     {
         services.fileSystem = &files;

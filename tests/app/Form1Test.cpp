@@ -23,11 +23,12 @@ TEST(Form1, FirstStartWithoutSettings)
     // The samples are recorded first (none beside this program), then each restored group is
     // written back by the click of its restored option.
     const QStringList expected = {
-        QStringLiteral("Snapshot="),
-        QStringLiteral("Option6=True"),  QStringLiteral("Option2=False"), QStringLiteral("Option1=False"),
+        QStringLiteral("Snapshot="),     QStringLiteral("Option6=True"),
+        QStringLiteral("Option2=False"), QStringLiteral("Option1=False"),
         QStringLiteral("Option3=False"), QStringLiteral("Location=") + kDesktop + u'\\',
-        QStringLiteral("Option4=True"),  QStringLiteral("Option5=False"), QStringLiteral("Option7=False"),
-        QStringLiteral("Option8=True"),  QStringLiteral("Option9=False"),
+        QStringLiteral("Option4=True"),  QStringLiteral("Option5=False"),
+        QStringLiteral("Option7=False"), QStringLiteral("Option8=True"),
+        QStringLiteral("Option9=False"),
     };
     EXPECT_EQ(app.writes(), expected);
 
@@ -110,7 +111,8 @@ TEST(Form1, StoredNumbersTurnOptionsOnAndOff)
     for (const auto& c : cases) {
         AppHarness app;
         app.stored().insert(QStringLiteral("Option6"), QString::fromUtf16(c.stored));
-        app.stored().insert(QStringLiteral("Option2"), c.on ? QStringLiteral("False") : QStringLiteral("True"));
+        app.stored().insert(QStringLiteral("Option2"),
+                            c.on ? QStringLiteral("False") : QStringLiteral("True"));
         app.start();
         EXPECT_EQ(app.option(1).on, c.on) << QString::fromUtf16(c.stored).toStdString();
         EXPECT_TRUE(app.messages().isEmpty());
@@ -190,8 +192,9 @@ TEST(Form1, ApplicationTitleIsCutBeforeSpacesTo40Characters)
     EXPECT_EQ(Form1::ApplicationTitleFor(QStringLiteral("Orvelle")), QStringLiteral("Orvelle"));
     const QString exactly40 = QString(40, u'x');
     EXPECT_EQ(Form1::ApplicationTitleFor(exactly40), exactly40);
-    EXPECT_EQ(Form1::ApplicationTitleFor(QStringLiteral("Orvelle Workbook Exporter For Everyone Who Needs PDF")),
-              QStringLiteral("Orvelle Workbook Exporter For Everyone"));
+    EXPECT_EQ(
+        Form1::ApplicationTitleFor(QStringLiteral("Orvelle Workbook Exporter For Everyone Who Needs PDF")),
+        QStringLiteral("Orvelle Workbook Exporter For Everyone"));
     EXPECT_THROW(Form1::ApplicationTitleFor(QString(41, u'x')), RunTimeError);
 }
 

@@ -62,7 +62,7 @@ struct PickCase
 {
     const char* name;
     QString picked;
-    QString box;          // the box afterwards
+    QString box;           // the box afterwards
     QString lastFolderDot; // the setting afterwards
 };
 
@@ -71,7 +71,8 @@ TEST(OptionsPanel, FolderButtonPutsThePickedFolderIntoTheBox)
     const QString before = QStringLiteral("C:\\home\\ann\\Desktop\\");
     const PickCase cases[] = {
         {"drive root", QStringLiteral("C:\\"), QStringLiteral("C:\\"), QStringLiteral("C:\\")},
-        {"folder", QStringLiteral("C:\\Reports"), QStringLiteral("C:\\Reports\\"), QStringLiteral("C:\\Reports")},
+        {"folder", QStringLiteral("C:\\Reports"), QStringLiteral("C:\\Reports\\"),
+         QStringLiteral("C:\\Reports")},
         {"cancel", QString(), before, QStringLiteral("C:\\Earlier")},
     };
     for (const PickCase& c : cases) {

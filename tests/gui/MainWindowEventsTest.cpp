@@ -1,8 +1,8 @@
 #include "GuiSupport.h"
-#include "platform/qt/ModalHelper.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/RunTimeError.h"
 #include "platform/qt/FileListView.h"
+#include "platform/qt/ModalHelper.h"
 
 #include <QDragEnterEvent>
 #include <QFile>
@@ -16,7 +16,7 @@ namespace {
 // Records every event of the window as one line of text.
 class RecordingEvents : public Form1Events
 {
-public:
+  public:
     void optionClick(int option) override { log.append(QStringLiteral("option %1").arg(option)); }
     void text1Change() override { log.append(QStringLiteral("text1")); }
     void pushButtonClick(int button) override
@@ -31,14 +31,20 @@ public:
     void listMouseDown() override { log.append(QStringLiteral("down")); }
     void listMouseMove(int x, int y) override { log.append(QStringLiteral("move %1 %2").arg(x).arg(y)); }
     void listMouseUp() override { log.append(QStringLiteral("up")); }
-    void mouseMoveOver(HoverTarget target) override { log.append(QStringLiteral("hover %1").arg(int(target))); }
+    void mouseMoveOver(HoverTarget target) override
+    {
+        log.append(QStringLiteral("hover %1").arg(int(target)));
+    }
     void oleDragOver(const DropData& data, int& effect) override
     {
         log.append(QStringLiteral("dragover %1 %2").arg(data.hasFiles).arg(data.files.join(u'|')));
         if (!data.hasFiles)
             effect = DropEffect::None;
     }
-    void oleDragDrop(const DropData& data) override { log.append(QStringLiteral("drop ") + data.files.join(u'|')); }
+    void oleDragDrop(const DropData& data) override
+    {
+        log.append(QStringLiteral("drop ") + data.files.join(u'|'));
+    }
 
     QStringList log;
     int failingButton = 0;
@@ -46,7 +52,7 @@ public:
 
 class WindowEvents : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         window.attach(&events);
@@ -69,7 +75,8 @@ TEST_F(WindowEvents, OptionsRaiseTheirClickFromCodeAndFromTheUser)
     window.option(2).setValue(true);
     EXPECT_FALSE(window.option(1).value());
     QTest::mouseClick(&window.option(4), Qt::LeftButton, {}, QPoint(8, window.option(4).height() / 2));
-    EXPECT_EQ(take(), (QStringList{QStringLiteral("option 1"), QStringLiteral("option 2"), QStringLiteral("option 4")}));
+    EXPECT_EQ(take(), (QStringList{QStringLiteral("option 1"), QStringLiteral("option 2"),
+                                   QStringLiteral("option 4")}));
     EXPECT_TRUE(window.option(4).value());
 
     // Turning an option off from code raises nothing and may leave its group without one on.
@@ -103,13 +110,15 @@ TEST_F(WindowEvents, TabStopsAtTheOptionThatIsOnInEachGroup)
         } while (QApplication::focusWidget() != &window.listView1() && visited.size() < 30);
         return visited.join(u' ');
     };
-    EXPECT_EQ(tabRound(), QStringLiteral("Option1 PushButton3 PushButton5 PushButton1 PushButton4 PushButton2 Option5 "
-                                         "PushButton6 PushButton8 Option8 Text1 PushButton7 ListView1"));
+    EXPECT_EQ(tabRound(),
+              QStringLiteral("Option1 PushButton3 PushButton5 PushButton1 PushButton4 PushButton2 Option5 "
+                             "PushButton6 PushButton8 Option8 Text1 PushButton7 ListView1"));
     window.option(4).setValue(true);
     window.option(7).setValue(true);
     window.option(9).setValue(true);
-    EXPECT_EQ(tabRound(), QStringLiteral("Option4 PushButton3 PushButton5 PushButton1 PushButton4 PushButton2 "
-                                         "PushButton6 PushButton8 Option7 Option9 Text1 PushButton7 ListView1"));
+    EXPECT_EQ(tabRound(),
+              QStringLiteral("Option4 PushButton3 PushButton5 PushButton1 PushButton4 PushButton2 "
+                             "PushButton6 PushButton8 Option7 Option9 Text1 PushButton7 ListView1"));
 }
 
 TEST_F(WindowEvents, TextChangesAreRaisedOnlyWhenTheTextChanges)
@@ -143,10 +152,12 @@ TEST_F(WindowEvents, PointerMovesAreReportedOnlyForControlsWithAHandler)
         QApplication::processEvents();
         return take();
     };
-    EXPECT_EQ(moveOver(&window.pushButton(4), {10, 10}), QStringList{QStringLiteral("hover %1").arg(int(HoverTarget::PushButton4))});
+    EXPECT_EQ(moveOver(&window.pushButton(4), {10, 10}),
+              QStringList{QStringLiteral("hover %1").arg(int(HoverTarget::PushButton4))});
     // Option1 has no handler: nothing, not even its frame's.
     EXPECT_EQ(moveOver(&window.option(1), {5, 5}), QStringList());
-    EXPECT_EQ(moveOver(&window.option(3), {5, 5}), QStringList{QStringLiteral("hover %1").arg(int(HoverTarget::Option3))});
+    EXPECT_EQ(moveOver(&window.option(3), {5, 5}),
+              QStringList{QStringLiteral("hover %1").arg(int(HoverTarget::Option3))});
     // The empty part of a frame, right of its options.
     EXPECT_EQ(moveOver(&window.frame(3), {window.frame(3).width() - 10, window.frame(3).height() - 8}),
               QStringList{QStringLiteral("hover %1").arg(int(HoverTarget::Frame3))});
@@ -167,11 +178,13 @@ TEST_F(WindowEvents, ListReportsMouseKeysAndClicks)
     QTest::mousePress(list.viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(list.selectedItem(), list.itemAt(2));
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, second.center());
-    EXPECT_EQ(take(), (QStringList{QStringLiteral("down"), QStringLiteral("itemclick"), QStringLiteral("up")}));
+    EXPECT_EQ(take(),
+              (QStringList{QStringLiteral("down"), QStringLiteral("itemclick"), QStringLiteral("up")}));
 
     QTest::mouseMove(list.viewport(), QPoint(30, 5));
     QApplication::processEvents();
-    EXPECT_EQ(take(), (QStringList{QStringLiteral("hover %1").arg(int(HoverTarget::List)), QStringLiteral("move 30 5")}));
+    EXPECT_EQ(take(), (QStringList{QStringLiteral("hover %1").arg(int(HoverTarget::List)),
+                                   QStringLiteral("move 30 5")}));
 
     list.setFocus();
     QTest::keyClick(&list, Qt::Key_Delete);
@@ -223,8 +236,10 @@ TEST_F(WindowEvents, DropsCarryWindowsPathsAndTextIsRefused)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, {});
     QApplication::sendEvent(list.viewport(), &drop);
-    const QString expectedFiles = TestEnvironment::windowsPath(file) + u'|' + TestEnvironment::windowsPath(folder);
-    EXPECT_EQ(take(), (QStringList{QStringLiteral("dragover 1 ") + expectedFiles, QStringLiteral("drop ") + expectedFiles}));
+    const QString expectedFiles =
+        TestEnvironment::windowsPath(file) + u'|' + TestEnvironment::windowsPath(folder);
+    EXPECT_EQ(take(), (QStringList{QStringLiteral("dragover 1 ") + expectedFiles,
+                                   QStringLiteral("drop ") + expectedFiles}));
 
     QMimeData text;
     text.setText(QStringLiteral("just text"));
@@ -265,9 +280,10 @@ TEST_F(WindowEvents, PointersAndPictures)
     window.listView1().setMousePointer(MousePointer::Arrow);
     EXPECT_EQ(window.listView1().viewport()->cursor().shape(), Qt::ArrowCursor);
 
-    for (const QString& bad : {TestEnvironment::windowsPath(env.root() + QStringLiteral("/missing.cur")),
-                               TestEnvironment::windowsPath(env.writeFile(QStringLiteral("junk.cur"), "not a cursor")),
-                               QStringLiteral("D:\\elsewhere.cur")}) {
+    for (const QString& bad :
+         {TestEnvironment::windowsPath(env.root() + QStringLiteral("/missing.cur")),
+          TestEnvironment::windowsPath(env.writeFile(QStringLiteral("junk.cur"), "not a cursor")),
+          QStringLiteral("D:\\elsewhere.cur")}) {
         SCOPED_TRACE(bad.toStdString());
         try {
             window.setMouseIcon(bad);
@@ -292,7 +308,8 @@ TEST_F(WindowEvents, SkinAndBackColors)
     const QByteArray sheet = "QPushButton { color: rgb(10, 20, 30); }";
     window.loadSkin(TestEnvironment::windowsPath(env.writeFile(QStringLiteral("x/o.cjs"), sheet)));
     EXPECT_EQ(window.styleSheet(), QString::fromLatin1(sheet));
-    EXPECT_THROW(window.loadSkin(TestEnvironment::windowsPath(env.root() + QStringLiteral("/x/none.cjs"))), RunTimeError);
+    EXPECT_THROW(window.loadSkin(TestEnvironment::windowsPath(env.root() + QStringLiteral("/x/none.cjs"))),
+                 RunTimeError);
 }
 
 TEST_F(WindowEvents, ErrorThatEscapesAHandlerIsShownAndTheWindowGoesOn)

@@ -19,7 +19,7 @@ namespace {
 
 struct Placement
 {
-    const char16_t* name; // accessible name (the caption)
+    const char16_t* name;         // accessible name (the caption)
     int left, top, width, height; // twips, relative to the container
 };
 
@@ -49,7 +49,10 @@ const Placement kLayout[] = {
     {u"Progress Bar", 120, 9450, 7800, 405},
 };
 
-int px(int twips) { return int(std::lround(twips / 15.0)); }
+int px(int twips)
+{
+    return int(std::lround(twips / 15.0));
+}
 
 TEST(MainWindowLayout, ControlsStandWhereDesigned)
 {
@@ -147,8 +150,9 @@ TEST(MainWindowLayout, ListAndProgressBarAtDesign)
 {
     MainWindow window;
     FileListView& list = window.listView1();
-    EXPECT_EQ(list.toolTip(), QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to "
-                                             "right and out of window to reveal full names."));
+    EXPECT_EQ(list.toolTip(),
+              QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to "
+                             "right and out of window to reveal full names."));
     EXPECT_EQ(list.count(), 0);
     CaptionProgressBar& bar = window.progressBar1();
     EXPECT_EQ(bar.text(), QStringLiteral("Progress Bar"));
@@ -190,14 +194,17 @@ TEST(MainWindowLayout, ArrowPicturesAreBlue)
 // The installed PDF printer, so that the start-up checks pass.
 class InstalledPrinters : public UnusedPrinters
 {
-public:
-    QList<PrinterInfo> installed() override { return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}}; }
+  public:
+    QList<PrinterInfo> installed() override
+    {
+        return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
+    }
 };
 
 // The real window and logic on real settings in a private folder.
 class RealWindow : public ::testing::Test
 {
-protected:
+  protected:
     void start()
     {
         services.settings = &ini;
@@ -244,7 +251,8 @@ TEST_F(RealWindow, StartUpFillsTheWindow)
 TEST_F(RealWindow, ClickingAnOptionStoresItsGroup)
 {
     start();
-    QWidget* option3 = byName(*window, QStringLiteral("Export active sheet (Sheet that you see first when you open the file)"));
+    QWidget* option3 = byName(
+        *window, QStringLiteral("Export active sheet (Sheet that you see first when you open the file)"));
     ASSERT_NE(option3, nullptr);
     QTest::mouseClick(option3, Qt::LeftButton, {}, QPoint(8, option3->height() / 2));
     EXPECT_TRUE(window->option(3).isChecked());

@@ -1,7 +1,7 @@
+#include "platform/ini/IniSettings.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/Ansi.h"
 #include "platform/RunTimeError.h"
-#include "platform/ini/IniSettings.h"
 #include "settings/SettingsStore.h"
 
 #include <QFile>
@@ -31,7 +31,8 @@ TEST(IniSettings, LivesInTheUsersConfigurationFolder)
     TestEnvironment env;
     IniSettings ini;
     ini.write(kApp, kSection, QStringLiteral("Option8"), QStringLiteral("True"));
-    const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Kestrane/Orvelle.ini");
+    const QString expected =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Kestrane/Orvelle.ini");
     EXPECT_EQ(IniSettings::filePath(kApp, kSection), expected);
     QFile file(expected);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -82,7 +83,10 @@ struct OddText
     QString text;
 };
 
-void PrintTo(const OddText& t, std::ostream* os) { *os << t.name; }
+void PrintTo(const OddText& t, std::ostream* os)
+{
+    *os << t.name;
+}
 
 class IniRoundTrip : public ::testing::TestWithParam<OddText>
 {
@@ -109,19 +113,20 @@ QString allAnsiCharacters()
 
 INSTANTIATE_TEST_SUITE_P(
     OddTexts, IniRoundTrip,
-    ::testing::Values(OddText{"Folder", QStringLiteral("C:\\Users\\ann\\Desktop\\")},
-                      OddText{"NetworkPath", QStringLiteral("\\\\server\\share\\")},
-                      OddText{"Commas", QStringLiteral("a,b, c")}, OddText{"CommaSpace", QStringLiteral("one, two")},
-                      OddText{"VariantMarker", QStringLiteral("@Variant(x)")},
-                      OddText{"ByteArrayMarker", QStringLiteral("@ByteArray(abc)")}, OddText{"At", QStringLiteral("@")},
-                      OddText{"Padded", QStringLiteral(" padded ")}, OddText{"Quoted", QStringLiteral("\"quoted\"")},
-                      OddText{"Semicolon", QStringLiteral(";not a comment")}, OddText{"Hash", QStringLiteral("#hash")},
-                      OddText{"Equals", QStringLiteral("key=value")}, OddText{"Brackets", QStringLiteral("[Section]")},
-                      OddText{"LineBreaks", QStringLiteral("line1\r\nline2\rx\n")},
-                      OddText{"Tab", QStringLiteral("tab\there")},
-                      OddText{"Controls", QString(QChar(1)) + QStringLiteral("ctrl") + QChar(31) + QChar(127)},
-                      OddText{"TrueWord", QStringLiteral("True")}, OddText{"Zero", QStringLiteral("0")},
-                      OddText{"EveryAnsiCharacter", allAnsiCharacters()}),
+    ::testing::Values(
+        OddText{"Folder", QStringLiteral("C:\\Users\\ann\\Desktop\\")},
+        OddText{"NetworkPath", QStringLiteral("\\\\server\\share\\")},
+        OddText{"Commas", QStringLiteral("a,b, c")}, OddText{"CommaSpace", QStringLiteral("one, two")},
+        OddText{"VariantMarker", QStringLiteral("@Variant(x)")},
+        OddText{"ByteArrayMarker", QStringLiteral("@ByteArray(abc)")}, OddText{"At", QStringLiteral("@")},
+        OddText{"Padded", QStringLiteral(" padded ")}, OddText{"Quoted", QStringLiteral("\"quoted\"")},
+        OddText{"Semicolon", QStringLiteral(";not a comment")}, OddText{"Hash", QStringLiteral("#hash")},
+        OddText{"Equals", QStringLiteral("key=value")}, OddText{"Brackets", QStringLiteral("[Section]")},
+        OddText{"LineBreaks", QStringLiteral("line1\r\nline2\rx\n")},
+        OddText{"Tab", QStringLiteral("tab\there")},
+        OddText{"Controls", QString(QChar(1)) + QStringLiteral("ctrl") + QChar(31) + QChar(127)},
+        OddText{"TrueWord", QStringLiteral("True")}, OddText{"Zero", QStringLiteral("0")},
+        OddText{"EveryAnsiCharacter", allAnsiCharacters()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

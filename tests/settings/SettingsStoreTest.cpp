@@ -1,7 +1,7 @@
+#include "settings/SettingsStore.h"
 #include "fakes/FakeServices.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/ini/IniSettings.h"
-#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@ struct YesNoCase
 
 // The runtime's conversion: words in any case, any number; nothing else.
 const YesNoCase kYesNoCases[] = {
-    {u"True", true, true},    {u"False", true, false}, {u"TRUE", true, true},   {u"false", true, false},
-    {u"tRuE", true, true},    {u"1", true, true},      {u"-1", true, true},     {u"0", true, false},
-    {u"2", true, true},       {u"0.0", true, false},   {u"1.5", true, true},    {u" True ", true, true},
-    {u" 0 ", true, false},    {u"abc", false, false},  {u"", false, false},     {u"Yes", false, false},
-    {u"On", false, false},    {u"T", false, false},    {u"nan", false, false},  {u"inf", false, false},
+    {u"True", true, true},  {u"False", true, false}, {u"TRUE", true, true},  {u"false", true, false},
+    {u"tRuE", true, true},  {u"1", true, true},      {u"-1", true, true},    {u"0", true, false},
+    {u"2", true, true},     {u"0.0", true, false},   {u"1.5", true, true},   {u" True ", true, true},
+    {u" 0 ", true, false},  {u"abc", false, false},  {u"", false, false},    {u"Yes", false, false},
+    {u"On", false, false},  {u"T", false, false},    {u"nan", false, false}, {u"inf", false, false},
     {u"1 0", false, false},
 };
 
@@ -45,7 +45,7 @@ TEST(SettingsStore, YesNoConversion)
 // Runs the same checks on the memory fake and on the real INI store.
 class SettingsStoreOnBackend : public ::testing::TestWithParam<bool>
 {
-protected:
+  protected:
     SettingsBackend& backend() { return GetParam() ? static_cast<SettingsBackend&>(m_ini) : m_memory; }
 
     TestEnvironment m_env;
@@ -72,10 +72,12 @@ TEST_P(SettingsStoreOnBackend, YesNoIsWrittenAsWordsUnderTheProgramsSection)
     SettingsStore store(backend());
     store.writeYesNo(SettingsKey::Option9, true);
     store.writeYesNo(SettingsKey::Option8, false);
-    EXPECT_EQ(backend().read(QStringLiteral("Kestrane"), QStringLiteral("Orvelle"), QStringLiteral("Option9")),
-              QStringLiteral("True"));
-    EXPECT_EQ(backend().read(QStringLiteral("Kestrane"), QStringLiteral("Orvelle"), QStringLiteral("Option8")),
-              QStringLiteral("False"));
+    EXPECT_EQ(
+        backend().read(QStringLiteral("Kestrane"), QStringLiteral("Orvelle"), QStringLiteral("Option9")),
+        QStringLiteral("True"));
+    EXPECT_EQ(
+        backend().read(QStringLiteral("Kestrane"), QStringLiteral("Orvelle"), QStringLiteral("Option8")),
+        QStringLiteral("False"));
     EXPECT_TRUE(store.readYesNo(SettingsKey::Option9, false));
     EXPECT_FALSE(store.readYesNo(SettingsKey::Option8, true));
 }

@@ -7,8 +7,7 @@
 
 // Plays the user of the next modal dialog: once it is open, runs act on it. When no dialog
 // opens in time the test fails through its own expectations (nothing was acted on).
-template <class Dialog>
-void whenDialogOpens(std::function<void(Dialog&)> act)
+template <class Dialog> void whenDialogOpens(std::function<void(Dialog&)> act)
 {
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);

@@ -1,7 +1,7 @@
+#include "platform/qt/QtDialogs.h"
 #include "ModalHelper.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/RunTimeError.h"
-#include "platform/qt/QtDialogs.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -26,8 +26,10 @@ TEST(QtOpenFileDialog, ChosenFilesBecomeTheControlsText)
     EXPECT_EQ(QtOpenFileDialog::fileNameText({}), QString());
     EXPECT_EQ(QtOpenFileDialog::fileNameText({QStringLiteral("/home/ann/Q1.xlsx")}),
               QStringLiteral("C:\\home\\ann\\Q1.xlsx"));
-    EXPECT_EQ(QtOpenFileDialog::fileNameText({QStringLiteral("/home/ann/B.xls"), QStringLiteral("/home/ann/A.xlsx")}),
-              QStringLiteral("C:\\home\\ann") + NUL + QStringLiteral("B.xls") + NUL + QStringLiteral("A.xlsx"));
+    EXPECT_EQ(QtOpenFileDialog::fileNameText(
+                  {QStringLiteral("/home/ann/B.xls"), QStringLiteral("/home/ann/A.xlsx")}),
+              QStringLiteral("C:\\home\\ann") + NUL + QStringLiteral("B.xls") + NUL +
+                  QStringLiteral("A.xlsx"));
     // The drive root keeps its backslash.
     EXPECT_EQ(QtOpenFileDialog::fileNameText({QStringLiteral("/A.xlsx"), QStringLiteral("/B.xls")}),
               QStringLiteral("C:\\") + NUL + QStringLiteral("A.xlsx") + NUL + QStringLiteral("B.xls"));
@@ -69,7 +71,8 @@ TEST(QtOpenFileDialog, RealDialogReturnsOneOrSeveralFiles)
     EXPECT_EQ(filters, QStringList{QStringLiteral("Excel Files (*.xl*)")});
     EXPECT_TRUE(multiple);
 
-    whenDialogOpens<QFileDialog>([&](QFileDialog& d) { typeNames(d, folder, QStringLiteral("\"B.xls\" \"A.xlsx\"")); });
+    whenDialogOpens<QFileDialog>(
+        [&](QFileDialog& d) { typeNames(d, folder, QStringLiteral("\"B.xls\" \"A.xlsx\"")); });
     const QString several = dialog.showOpen(settings);
     const QStringList pieces = several.split(NUL);
     ASSERT_EQ(pieces.size(), 3);
@@ -82,7 +85,8 @@ TEST(QtOpenFileDialog, RealDialogReturnsOneOrSeveralFiles)
     EXPECT_EQ(dialog.showOpen(settings), QString());
 
     settings.maxFileSize = 10;
-    whenDialogOpens<QFileDialog>([&](QFileDialog& d) { typeNames(d, folder, QStringLiteral("\"B.xls\" \"A.xlsx\"")); });
+    whenDialogOpens<QFileDialog>(
+        [&](QFileDialog& d) { typeNames(d, folder, QStringLiteral("\"B.xls\" \"A.xlsx\"")); });
     try {
         dialog.showOpen(settings);
         ADD_FAILURE() << "no error for a full buffer";
@@ -94,9 +98,12 @@ TEST(QtOpenFileDialog, RealDialogReturnsOneOrSeveralFiles)
 TEST(QtFolderDialog, AnswerIsWindowsPathTextInItsAnsiForm)
 {
     EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/")), QStringLiteral("C:\\"));
-    EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/home/ann/Reports")), QStringLiteral("C:\\home\\ann\\Reports"));
-    EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/home/ann/Reports/")), QStringLiteral("C:\\home\\ann\\Reports"));
-    EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/data/Café Ωmega")), QStringLiteral("C:\\data\\Café ?mega"));
+    EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/home/ann/Reports")),
+              QStringLiteral("C:\\home\\ann\\Reports"));
+    EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/home/ann/Reports/")),
+              QStringLiteral("C:\\home\\ann\\Reports"));
+    EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/data/Café Ωmega")),
+              QStringLiteral("C:\\data\\Café ?mega"));
 }
 
 TEST(QtFolderDialog, RealDialogPreselectsTheStartFolderAndReturnsTheChoice)
@@ -114,7 +121,8 @@ TEST(QtFolderDialog, RealDialogPreselectsTheStartFolderAndReturnsTheChoice)
         foldersOnly = d.fileMode() == QFileDialog::Directory;
         static_cast<QDialog&>(d).accept();
     });
-    EXPECT_EQ(dialog.browseForFolder(QStringLiteral("Please select folder:"), TestEnvironment::windowsPath(reports)),
+    EXPECT_EQ(dialog.browseForFolder(QStringLiteral("Please select folder:"),
+                                     TestEnvironment::windowsPath(reports)),
               TestEnvironment::windowsPath(reports));
     EXPECT_EQ(title, QStringLiteral("Please select folder:"));
     EXPECT_EQ(preselected, QStringList{reports});

@@ -69,13 +69,15 @@ TEST(QtUi, InputBoxAnswersOrGivesEmptyTextWhenCancelled)
         box.setTextValue(QStringLiteral("xlsm"));
         box.accept();
     });
-    EXPECT_EQ(ui.inputBox(QStringLiteral("Extension?"), QString(), QStringLiteral("xls")), QStringLiteral("xlsm"));
+    EXPECT_EQ(ui.inputBox(QStringLiteral("Extension?"), QString(), QStringLiteral("xls")),
+              QStringLiteral("xlsm"));
     EXPECT_EQ(title, QStringLiteral("Orvelle"));
     EXPECT_EQ(label, QStringLiteral("Extension?"));
     EXPECT_EQ(shownDefault, QStringLiteral("xls"));
 
     whenDialogOpens<QInputDialog>([](QInputDialog& box) { box.reject(); });
-    EXPECT_EQ(ui.inputBox(QStringLiteral("Extension?"), QStringLiteral("Scan"), QStringLiteral("xls")), QString());
+    EXPECT_EQ(ui.inputBox(QStringLiteral("Extension?"), QStringLiteral("Scan"), QStringLiteral("xls")),
+              QString());
 }
 
 TEST(QtUi, ProcessEventsRunsWhatIsPending)
@@ -111,7 +113,8 @@ TEST(QtShell, DesktopFolderFollowsTheUsersFolders)
     TestEnvironment env;
     QtShell shell;
     const QString home = qEnvironmentVariable("HOME");
-    EXPECT_EQ(shell.specialFolderPath(SpecialFolder::Desktop), HostPath::fromHost(home + QStringLiteral("/Desktop")));
+    EXPECT_EQ(shell.specialFolderPath(SpecialFolder::Desktop),
+              HostPath::fromHost(home + QStringLiteral("/Desktop")));
 
     QDir().mkpath(home + QStringLiteral("/Schreibtisch"));
     QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
@@ -128,9 +131,9 @@ TEST(QtShell, DesktopFolderFollowsTheUsersFolders)
 class UrlRecorder : public QObject
 {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> urls;
-public slots:
+  public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
@@ -164,7 +167,8 @@ TEST(Pictures, PointersKeepTheirHotSpot)
     ASSERT_TRUE(drag.has_value());
     EXPECT_EQ(drag->hotSpot(), QPoint(16, 16));
 
-    EXPECT_FALSE(Pictures::loadPointer(env.writeFile(QStringLiteral("junk.cur"), QByteArray(64, 'x'))).has_value());
+    EXPECT_FALSE(
+        Pictures::loadPointer(env.writeFile(QStringLiteral("junk.cur"), QByteArray(64, 'x'))).has_value());
     EXPECT_FALSE(Pictures::loadPointer(env.root() + QStringLiteral("/missing.cur")).has_value());
 }
 
