@@ -48,9 +48,7 @@ std::optional<QByteArray> hostPathOf(const QString& windowsPath)
 QByteArray withoutTrailingSlashes(QByteArray path)
 {
     while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    if (path.size() > 1 && path.count('/') == path.size())
-        return QByteArrayLiteral("/");
+        path.chop(1); // "//" ends as "/"
     return path;
 }
 
