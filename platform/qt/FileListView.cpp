@@ -261,7 +261,7 @@ void FileListView::addColumnHeader(const QString& text)
 
 void FileListView::setColumnWidth(int column, int twips)
 {
-    if (column < 1 || column > m_model.columnCount())
+    if (column < 1 || column > m_model.headerCount())
         throw RunTimeError::listIndexOutOfBounds();
     header()->resizeSection(column - 1, qRound(twips / 15.0));
 }
@@ -277,7 +277,8 @@ void FileListView::mousePressEvent(QMouseEvent* event)
 {
     m_events.raise([](Form1Events& e) { e.listMouseDown(); });
     QTreeView::mousePressEvent(event);
-    if (indexAt(event->position().toPoint()).isValid())
+    // An entry is clicked with the left button; other buttons only press.
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
         m_events.raise([](Form1Events& e) { e.listItemClick(); });
 }
 

@@ -35,6 +35,7 @@ class FileListModel : public QAbstractTableModel
     void remove(int row);
     void clear();
     void addHeader(const QString& text);
+    int headerCount() const { return int(m_headers.size()); }
     void setToolTip(const QString& text) { m_toolTip = text; }
 
   private:

@@ -181,6 +181,10 @@ TEST_F(WindowEvents, ListReportsMouseKeysAndClicks)
     EXPECT_EQ(take(),
               (QStringList{QStringLiteral("down"), QStringLiteral("itemclick"), QStringLiteral("up")}));
 
+    // The right button presses and releases but clicks no entry.
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, second.center());
+    EXPECT_EQ(take(), (QStringList{QStringLiteral("down"), QStringLiteral("up")}));
+
     QTest::mouseMove(list.viewport(), QPoint(30, 5));
     QApplication::processEvents();
     EXPECT_EQ(take(), (QStringList{QStringLiteral("hover %1").arg(int(HoverTarget::List)),
@@ -219,6 +223,11 @@ TEST_F(WindowEvents, ListKeepsIdsAcrossMovesAndAnswersIndexErrors)
     }
     list.clear();
     EXPECT_EQ(list.count(), 0);
+    // Column 1 exists only once its header was added.
+    EXPECT_THROW(list.setColumnWidth(1, 6500), RunTimeError);
+    list.addColumnHeader(QStringLiteral("Excel File(s)"));
+    list.setColumnWidth(1, 6500);
+    EXPECT_EQ(list.columnWidth(0), 433);
 }
 
 TEST_F(WindowEvents, DropsCarryWindowsPathsAndTextIsRefused)
