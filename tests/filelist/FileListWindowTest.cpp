@@ -149,6 +149,33 @@ TEST_F(FileListWindowTest, ButtonsAndKeysEditTheList)
     EXPECT_EQ(list().count(), 0);
 }
 
+TEST_F(FileListWindowTest, TheAddButtonsFillTheList)
+{
+    tree.file(QStringLiteral("scan/a.xls"));
+    tree.file(QStringLiteral("scan/deeper/b.XLS"));
+    tree.file(QStringLiteral("scan/deeper/c.xlsx"));
+    services.openFileDialog.nextResults = {QStringLiteral("C:\\Data") + QChar(u'\0') + QStringLiteral("one.xlsx") + QChar(u'\0') +
+                                           QStringLiteral("two.xlsx")};
+    QTest::mouseClick(button("Add Excel File(s)"), Qt::LeftButton);
+    services.ui.nextInputs = {QStringLiteral("xls")};
+    services.folderDialog.nextResults = {tree.win(QStringLiteral("scan"))};
+    QTest::mouseClick(button("Add All Excel Files In Folder"), Qt::LeftButton);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("C:\\Data\\one.xlsx"), QStringLiteral("C:\\Data\\two.xlsx"),
+                                    tree.win(QStringLiteral("scan\\a.xls")), tree.win(QStringLiteral("scan\\deeper\\b.XLS"))}));
+    EXPECT_EQ(window.mousePointer(), MousePointer::Default); // the hourglass is gone again
+}
+
+TEST_F(FileListWindowTest, TheHandShowsOverButtons)
+{
+    window.setMouseIcon(services.ui.appFolder + QStringLiteral("\\HAND-M.CUR"));
+    QTest::mouseMove(button("Clear List"));
+    QApplication::processEvents();
+    EXPECT_EQ(window.mousePointer(), MousePointer::Custom);
+    QTest::mouseMove(list().viewport(), QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(window.mousePointer(), MousePointer::Default);
+}
+
 TEST_F(FileListWindowTest, FirstStartRecordsTheBundledSamplesAndTheButtonLoadsThem)
 {
     form->Form_Load();
