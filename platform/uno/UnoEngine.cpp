@@ -8,6 +8,7 @@
 #include "platform/uno/UnoSupport.h"
 #include "platform/uno/UserOffice.h"
 
+#include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -799,7 +800,11 @@ std::shared_ptr<ExcelRange> UnoApplication::inputBoxRange(const QString& prompt,
     uno::Reference<sheet::XRangeSelection> selection;
     m_state->call([&] {
         const auto controller = doc->model->getCurrentController();
-        controller->getFrame()->getContainerWindow()->setVisible(true);
+        const auto window = controller->getFrame()->getContainerWindow();
+        window->setVisible(true);
+        // In front of the program's own window, where the user is looking.
+        if (uno::Reference<awt::XTopWindow> top(window, uno::UNO_QUERY); top.is())
+            top->toFront();
         controller->getFrame()->activate();
         selection.set(controller, uno::UNO_QUERY_THROW);
         selection->addRangeSelectionListener(uno::Reference<sheet::XRangeSelectionListener>(waiter.get()));
