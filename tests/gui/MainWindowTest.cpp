@@ -8,6 +8,7 @@
 #include "platform/qt/FileListView.h"
 #include "settings/SettingsStore.h"
 
+#include <QFile>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -246,6 +247,34 @@ TEST_F(RealWindow, StartUpFillsTheWindow)
     EXPECT_EQ(stored(QStringLiteral("Location")), QStringLiteral("C:\\home\\ann\\Desktop\\"));
     EXPECT_TRUE(box->isEnabled());
     EXPECT_TRUE(services.ui.messages.isEmpty());
+}
+
+TEST_F(RealWindow, FilesBesideTheProgramSkinTheWindowAndGiveTheHand)
+{
+    const QString folder = env.mkdir(QStringLiteral("app"));
+    QFile::copy(QStringLiteral(ORVELLE_APP_DIR) + QStringLiteral("/HAND-M.CUR"),
+                folder + QStringLiteral("/HAND-M.CUR"));
+    env.writeFile(QStringLiteral("app/x/o.cjs"), "QPushButton { font-style: italic; }");
+    services.ui.appFolder = TestEnvironment::windowsPath(folder);
+    start();
+    EXPECT_TRUE(services.ui.messages.isEmpty());
+    EXPECT_EQ(window->styleSheet(), QStringLiteral("QPushButton { font-style: italic; }"));
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    EXPECT_EQ(window->palette().color(QPalette::Window), face);
+    EXPECT_EQ(window->option(1).palette().color(QPalette::Window), face);
+    window->setMousePointer(MousePointer::Custom);
+    EXPECT_EQ(window->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(window->cursor().hotSpot(), QPoint(5, 0));
+}
+
+TEST_F(RealWindow, WithoutFilesBesideItTheWindowStaysPlainAndWhite)
+{
+    services.ui.appFolder = TestEnvironment::windowsPath(env.mkdir(QStringLiteral("empty")));
+    start();
+    EXPECT_TRUE(window->styleSheet().isEmpty());
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::white));
+    window->setMousePointer(MousePointer::Custom);
+    EXPECT_NE(window->cursor().shape(), Qt::BitmapCursor);
 }
 
 TEST_F(RealWindow, ClickingAnOptionStoresItsGroup)
