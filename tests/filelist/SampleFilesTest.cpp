@@ -94,7 +94,7 @@ TEST_F(SampleFilesTest, LoadingAddsEachExistingSampleOnceAndAsksEveryTime)
     samples.RecordSampleFiles();
     QFile::remove(tree.host(QStringLiteral("app/Samples/readme.txt")));
     list.setTexts({sample("budget.xlsx")});                             // added by hand, same text
-    list.add(sample("Quarterly Sales.xlsx").replace(u'Q', u'q'));       // differs in case only
+    list.add(sample("quarterly Sales.xlsx"));                           // differs in case only
     ui.nextAnswers = {MsgBoxResult::No, MsgBoxResult::Yes};
     samples.PushButton8_Click(list);
     samples.PushButton8_Click(list);
