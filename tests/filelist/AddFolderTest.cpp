@@ -142,7 +142,6 @@ TEST_F(ListingGuardTest, UnreadableFoldersAreDroppedForReal)
 {
     tree.chmod(QStringLiteral("q"), 0);
     tree.chmod(QStringLiteral("r/r1"), 0);
-    tree.openToEveryone();
     const QString root = tree.win(QString()) + u'\\';
     const QString result = runUnprivileged([&] {
         PosixFileSystem posixFs;

@@ -105,7 +105,6 @@ TEST_F(FileDropTest, PathsThatCannotBeExaminedAreSkipped)
 TEST_F(FileDropTest, UnreadableFoldersOfADroppedTreeAreSkippedForReal)
 {
     tree.chmod(QStringLiteral("d/sub"), 0);
-    tree.openToEveryone();
     const QStringList dropped = paths({"d", "e"});
     const QString result = runUnprivileged([&] {
         PosixFileSystem childFs;

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -47,16 +48,6 @@ void FileTree::chmod(const QString& relative, unsigned mode) const
     ASSERT_EQ(::chmod(QFile::encodeName(host(relative)).constData(), mode), 0) << std::strerror(errno);
 }
 
-void FileTree::openToEveryone() const
-{
-    // Every folder from the temporary folder down to the root of the tree.
-    QString path = m_env.root();
-    for (int i = 0; i < 2; ++i) {
-        ::chmod(QFile::encodeName(path).constData(), 0755);
-        path = QFileInfo(path).path();
-    }
-}
-
 QString runUnprivileged(const std::function<QString()>& body)
 {
     if (::geteuid() != 0)
@@ -67,9 +58,16 @@ QString runUnprivileged(const std::function<QString()>& body)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        const uid_t nobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+        // Root stays the owner of the tree but loses the right to override permission bits,
+        // so a folder without read permission refuses its listing as it would for anyone.
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
             ::_exit(3);
+        const unsigned overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        data[0].effective &= ~overrides;
+        if (::syscall(SYS_capset, &header, data) != 0)
+            ::_exit(4);
         const QByteArray out = body().toUtf8();
         qsizetype written = 0;
         while (written < out.size()) {

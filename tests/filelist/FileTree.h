@@ -22,14 +22,12 @@ public:
     void setDosAttrib(const QString& relative, const QByteArray& value) const;
     void symlink(const QString& relative, const QString& target) const;
     void chmod(const QString& relative, unsigned mode) const;
-    // Lets an unprivileged user reach the tree (the temporary folder is private to its owner).
-    void openToEveryone() const;
 
 private:
     const TestEnvironment& m_env;
 };
 
-// Runs body without root's privileges when the tests run as root (permission bits do not
-// stop root), in a child process as the user nobody; runs it directly otherwise. Returns
-// the text that body returned.
+// Runs body so that permission bits apply: when the tests run as root, whom they do not stop,
+// in a child process that has given up the capabilities to override them; directly otherwise.
+// Returns the text that body returned.
 QString runUnprivileged(const std::function<QString()>& body);

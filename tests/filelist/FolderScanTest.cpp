@@ -193,7 +193,6 @@ TEST_F(FolderScanTest, UnreadableSubFoldersAreSkippedForReal)
 {
     tree.chmod(QStringLiteral("top/a"), 0);
     tree.chmod(QStringLiteral("top/.cfg"), 0);
-    tree.openToEveryone();
     const QString picked = tree.win(QStringLiteral("top"));
     const QString result = runUnprivileged([&] {
         PosixFileSystem childFs;

@@ -202,7 +202,6 @@ TEST_F(PosixFileSystemTest, CanOpenIsTrueForThingsThatResolveToFiles)
     tree.dir(QStringLiteral("folder"));
     tree.symlink(QStringLiteral("link.xlsx"), tree.host(QStringLiteral("book.xlsx")));
     tree.symlink(QStringLiteral("dangling.xlsx"), tree.host(QStringLiteral("gone.xlsx")));
-    tree.openToEveryone();
 
     const struct
     {
@@ -257,7 +256,6 @@ TEST_F(PosixFileSystemTest, RefusedListingsRaisePermissionDenied)
 {
     tree.file(QStringLiteral("closed/inner/book.xls"));
     tree.chmod(QStringLiteral("closed"), 0);
-    tree.openToEveryone();
     const QString closed = tree.win(QStringLiteral("closed"));
 
     const QString result = runUnprivileged([&] {
