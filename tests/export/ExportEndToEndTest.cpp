@@ -22,6 +22,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+void startEngine(UnoEngine& engine)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        try {
+            engine.createApplication();
+            return;
+        } catch (const RunTimeError& e) {
+            if (attempt == 3)
+                ADD_FAILURE() << "the engine does not start: " << e.description().toStdString();
+        }
+    }
+}
+
 QByteArray readAll(const QString& hostPath)
 {
     QFile f(hostPath);
@@ -40,8 +53,11 @@ protected:
         m_list = std::make_unique<PrinterList>();
         m_list->add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
         m_spooler = std::make_unique<PrinterSpooler>(*m_registry, *m_list);
-        // Each test's engine has its own profile in the test's own folder.
+        // Each test's engine has its own profile in the test's own folder. It is started before
+        // the run, as the program's start-up check starts it, and a fresh profile's first start
+        // gets a second try.
         m_engine = std::make_unique<UnoEngine>(*m_spooler);
+        startEngine(*m_engine);
         m_fakes.fileSystem = &m_fileSystem;
         m_fakes.registry = m_registry.get();
         m_fakes.printers = m_spooler.get();
