@@ -59,6 +59,14 @@ public:
     void processEvents() override { QCoreApplication::processEvents(); }
     void processEventsFor(int maxMilliseconds) override
     {
+        QElapsedTimer waited;
+        waited.start();
+        struct Add
+        {
+            double& total;
+            QElapsedTimer& t;
+            ~Add() { total += t.nsecsElapsed() / 1e9; }
+        } add{waitedSeconds, waited};
         QTimer deadline;
         deadline.setSingleShot(true);
         deadline.start(std::max(0, maxMilliseconds));
@@ -72,6 +80,7 @@ public:
     [[noreturn]] void endProgram() override { std::exit(0); }
 
     QStringList messages;
+    double waitedSeconds = 0; // inside the waits' event processing
 };
 
 class CountingReporter : public ErrorReporter
@@ -190,6 +199,54 @@ public:
     ExcelEngine& m;
 };
 
+// The registry and the file deletes with their time added up as well.
+double g_registrySeconds = 0;
+double g_deleteSeconds = 0;
+
+template <class F>
+auto timedInto(double& total, F&& call)
+{
+    QElapsedTimer t;
+    t.start();
+    struct Add
+    {
+        double& total;
+        QElapsedTimer& t;
+        ~Add() { total += t.nsecsElapsed() / 1e9; }
+    } add{total, t};
+    return call();
+}
+
+class TimedRegistry : public Registry
+{
+public:
+    explicit TimedRegistry(Registry& r) : m(r) {}
+    long createKeyEx(RegKey root, const QByteArray& sub, std::uint32_t o, std::uint32_t a, RegKey* k) override
+    {
+        return timedInto(g_registrySeconds, [&] { return m.createKeyEx(root, sub, o, a, k); });
+    }
+    long setValueEx(RegKey key, const QByteArray& n, std::uint32_t t, const QByteArray& d, std::uint32_t l) override
+    {
+        return timedInto(g_registrySeconds, [&] { return m.setValueEx(key, n, t, d, l); });
+    }
+    long closeKey(RegKey key) override { return timedInto(g_registrySeconds, [&] { return m.closeKey(key); }); }
+    std::optional<QString> queryString(const QString& s, const QString& v) override { return m.queryString(s, v); }
+    Registry& m;
+};
+
+class TimedFileSystem : public PosixFileSystem
+{
+public:
+    void deleteFile(const QString& path) override
+    {
+        timedInto(g_deleteSeconds, [&] { PosixFileSystem::deleteFile(path); });
+    }
+    void forceDeleteFile(const QString& path) override
+    {
+        timedInto(g_deleteSeconds, [&] { PosixFileSystem::forceDeleteFile(path); });
+    }
+};
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -246,13 +303,14 @@ int main(int argc, char** argv)
     PrinterList printerList;
     printerList.add({QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")});
     PrinterSpooler spooler(registry, printerList);
-    PosixFileSystem fileSystem;
+    TimedFileSystem fileSystem;
+    TimedRegistry timedRegistry(registry);
     UnoEngine engine(spooler, UnoEngineOptions{});
     BenchUi ui;
     FakeServices fakes;
     TimedEngine timedEngine(engine);
     Services services{ui, fileSystem, fakes.shell, fakes.openFileDialog, fakes.folderDialog, *fakes.settings,
-                      registry, spooler, timedEngine};
+                      timedRegistry, spooler, timedEngine};
 
     // Warm-ups, not timed: the program's engine is already running when the user starts an
     // export (the start-up check starts it), and the office's profile is seeded on both sides.
@@ -272,15 +330,19 @@ int main(int argc, char** argv)
 
     // The export run and the command line, alternating, so that a disturbance of the machine
     // hits both sides alike.
-    QList<double> runTimes, cliTimes, engineTimes;
+    QList<double> runTimes, cliTimes, engineTimes, registryTimes, deleteTimes, waitTimes;
     QString runOut, cliOut;
     CountingReporter reporter;
     for (int i = 0; i < repeat; ++i) {
         runOut = env.mkdir(QStringLiteral("run-%1").arg(i));
         reporter.count = 0;
-        g_engineSeconds = 0;
+        g_engineSeconds = g_registrySeconds = g_deleteSeconds = 0;
+        ui.waitedSeconds = 0;
         runTimes.append(exportRun(books, runOut, services, reporter));
         engineTimes.append(g_engineSeconds);
+        registryTimes.append(g_registrySeconds);
+        deleteTimes.append(g_deleteSeconds);
+        waitTimes.append(ui.waitedSeconds);
 
         cliOut = env.mkdir(QStringLiteral("cli-%1").arg(i));
         QElapsedTimer timer;
@@ -326,8 +388,11 @@ int main(int argc, char** argv)
     }
     std::printf("PDFs made by the command line:  %d\n", pdfCount(cliOut));
     std::printf("medians of %d rounds:\n", repeat);
-    std::printf("export run total:               %.3f s (inside the engine's calls: %.3f s)\n", runSeconds,
-                median(engineTimes));
+    std::printf("export run total:               %.3f s\n", runSeconds);
+    std::printf("  inside the engine's calls:    %.3f s (printing included)\n", median(engineTimes));
+    std::printf("  waiting after each workbook:  %.3f s\n", median(waitTimes));
+    std::printf("  registry hand-over:           %.3f s\n", median(registryTimes));
+    std::printf("  deleting older PDFs:          %.3f s\n", median(deleteTimes));
     std::printf("export run minus %.1f s x %lld:   %.3f s\n", ExportRun::kWaitAfterWorkbook,
                 static_cast<long long>(books.size()), runWithoutWaits);
     std::printf("soffice --convert-to pdf total: %.3f s\n", cliSeconds);
