@@ -99,6 +99,35 @@ QString seedItem(const QString& path, const QString& name, const QString& value)
         .arg(path, name, value);
 }
 
+// Ends any office still running on this profile (one that outlived an earlier run of ours):
+// a second office on the same profile would only hand its arguments over to it and end.
+void killStrays(const QByteArray& profileArgument)
+{
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = static_cast<pid_t>(entry.toInt(&number));
+        if (!number || pid == ::getpid())
+            continue;
+        struct stat st {};
+        if (::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &st) != 0 || st.st_uid != ::geteuid())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        if (!cmdline.readAll().split('\0').contains(profileArgument))
+            continue;
+        ::kill(pid, SIGKILL);
+        // Gone once its command line reads empty (a zombie has none).
+        for (int i = 0; i < 100; ++i) {
+            QFile again(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (!again.open(QIODevice::ReadOnly) || again.readAll().isEmpty())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
 } // namespace
 
 EngineProcess::EngineProcess(EngineProcessSettings settings)
@@ -148,9 +177,19 @@ void EngineProcess::reap(bool wait)
     if (m_pid <= 0)
         return;
     int status = 0;
-    const pid_t r = ::waitpid(m_pid, &status, wait ? 0 : WNOHANG);
+    pid_t r = -1;
+    do {
+        r = ::waitpid(m_pid, &status, wait ? 0 : WNOHANG);
+    } while (r < 0 && errno == EINTR);
     if (r == 0)
         return;
+    // Not reapable by us but still there: it lives on (and owns its profile).
+    if (r < 0 && ::kill(m_pid, 0) == 0) {
+        if (!wait)
+            return;
+        ::kill(-m_pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
+    }
     // Gone (or not ours any more): forget it, and the pipe it can no longer serve.
     {
         std::lock_guard lock(m_mutex);
@@ -373,14 +412,18 @@ void EngineProcess::seedProfile()
     }
 }
 
+QByteArray EngineProcess::profileArgument() const
+{
+    return QByteArrayLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_profileDir).toEncoded();
+}
+
 pid_t EngineProcess::spawn()
 {
     m_pipeName = QStringLiteral("orvelle_") + randomHex(16);
     m_pipePath = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::geteuid()).arg(m_pipeName);
 
     const QByteArray program = QFile::encodeName(m_settings.officeProgramDir + QStringLiteral("/soffice.bin"));
-    const QByteArray profileUrl =
-        QStringLiteral("-env:UserInstallation=").toUtf8() + QUrl::fromLocalFile(m_profileDir).toEncoded();
+    const QByteArray profileUrl = profileArgument();
     const QByteArray accept = QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(m_pipeName).toUtf8();
     std::vector<QByteArray> args = {program, profileUrl, accept, "--norestore", "--nologo", "--nodefault",
                                     "--nolockcheck", "--nocrashreport", m_headless ? "--headless" : "--invisible"};
@@ -476,6 +519,7 @@ void EngineProcess::start()
     if (!QFileInfo(m_settings.officeProgramDir + QStringLiteral("/soffice.bin")).isExecutable())
         throw startError(QStringLiteral("LibreOffice Calc is not installed (%1 holds no soffice.bin).").arg(m_settings.officeProgramDir));
     claimProfile();
+    killStrays(profileArgument());
     seedProfile();
     // A writer to a dead engine's pipe must get an error, not end this program.
     struct sigaction current {};
@@ -500,6 +544,11 @@ void EngineProcess::start()
         // A fresh profile's first run sets the profile up and asks to be started again.
         if (*ended == kFirstStartRestartCode && attempt < 3)
             continue;
+        // Success at once means another office of this profile took the request over.
+        if (*ended == 0 && attempt < 3) {
+            killStrays(profileArgument());
+            continue;
+        }
         throw startError(QStringLiteral("it ended with code %1 (see %2).")
                              .arg(*ended)
                              .arg(m_profileDir + QStringLiteral("/engine.log")));

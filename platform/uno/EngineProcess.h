@@ -90,6 +90,7 @@ private:
 
     RunTimeError translate(const css::uno::Exception& e, bool fired, bool disposed);
     void start();
+    QByteArray profileArgument() const;
     pid_t spawn();
     // Connects to the process just spawned; returns its exit code when it ended instead.
     std::optional<int> connect(std::chrono::steady_clock::time_point giveUp);

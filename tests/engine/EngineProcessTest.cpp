@@ -32,6 +32,37 @@ QString commandLine(qint64 pid)
 
 bool processExists(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
 
+// Starts soffice.bin --headless as a user (or a lost earlier run) would, optionally on a given
+// profile; initOnly ends it after its start-up.
+pid_t startOffice(bool initOnly, const QByteArray& profileArgument = {})
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        std::vector<const char*> argv = {"/usr/lib/libreoffice/program/soffice.bin", "--headless", "--norestore"};
+        if (!profileArgument.isEmpty())
+            argv.push_back(profileArgument.constData());
+        if (initOnly)
+            argv.push_back("--terminate_after_init");
+        argv.push_back(nullptr);
+        ::execv(argv[0], const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Runs the office once until its start-up ends normally (a fresh profile's first runs end
+// by themselves), so that the next start stays up.
+void prepareProfile(const QByteArray& profileArgument = {})
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int status = 0;
+        ::waitpid(startOffice(true, profileArgument), &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return;
+    }
+}
+
 class EngineProcessTest : public EngineFixture
 {
 };
@@ -169,6 +200,31 @@ TEST_F(EngineProcessTest, AProfileFolderWithSpacesHashAndAccentsWorks)
     app->quit();
 }
 
+TEST_F(EngineProcessTest, AnOfficeLeftRunningOnTheProfileIsEndedFirst)
+{
+    // An office from an earlier run still holds the profile the engine is about to use; a new
+    // office would only hand its request over to it and end.
+    UnoEngineOptions options;
+    options.profileRoot = env().mkdir(QStringLiteral("strays"));
+    const QString profile = options.profileRoot + QStringLiteral("/engine-1");
+    const QByteArray argument = QByteArrayLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toEncoded();
+    prepareProfile(argument);
+    const pid_t stray = startOffice(false, argument);
+    const QString strayPipe = UserOffice::singleInstancePipeFor(QString::fromUtf8(QUrl::fromLocalFile(profile).toEncoded()));
+    for (int i = 0; i < 600 && !UserOffice::answers(strayPipe); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(UserOffice::answers(strayPipe));
+
+    UnoEngine engine(printers(), options);
+    auto app = engine.createApplication();
+    EXPECT_TRUE(commandLine(engine.enginePid()).contains(QString::fromUtf8(argument)));
+    int status = 0;
+    EXPECT_EQ(::waitpid(stray, &status, 0), stray);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(app->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")))->worksheets().size(), 1u);
+    app->quit();
+}
+
 TEST_F(EngineProcessTest, AMissingOfficeRaisesAtCreationWithTheReason)
 {
     UnoEngineOptions options;
@@ -210,32 +266,13 @@ protected:
         QFile::remove(UserOffice::singleInstancePipe());
     }
 
-    static pid_t office(bool initOnly)
-    {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setpgid(0, 0);
-            const char* argv[] = {"/usr/lib/libreoffice/program/soffice.bin", "--headless", "--norestore",
-                                  initOnly ? "--terminate_after_init" : nullptr, nullptr};
-            ::execv(argv[0], const_cast<char* const*>(argv));
-            ::_exit(127);
-        }
-        return pid;
-    }
-
     // Starts soffice.bin --headless with the default profile, as a user would; waits until its
     // pipe answers.
     bool startUserOffice()
     {
         env();
-        // A fresh profile's first runs set it up and end by themselves.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            int status = 0;
-            ::waitpid(office(true), &status, 0);
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                break;
-        }
-        m_pid = office(false);
+        prepareProfile();
+        m_pid = startOffice(false);
         for (int i = 0; i < 600; ++i) {
             if (UserOffice::isRunning())
                 return true;
