@@ -142,3 +142,42 @@ TEST(FakeEngineTest, JobsReachAttachedPrintersAsReadablePdf)
     EXPECT_TRUE(out.contains(QStringLiteral("Region"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("Notes"))) << "an empty sheet is no page";
 }
+
+TEST(FakeEngineTest, ReadsItsDescriptionFromJson)
+{
+    FakeEngine engine;
+    EXPECT_FALSE(engine.loadJson("not json"));
+    EXPECT_FALSE(engine.loadJson(R"({"workbooks": {"C:\\a.xlsx": {"sheets": [{"visible": false}]}}})"));
+    EXPECT_TRUE(engine.workbooks.isEmpty());
+
+    ASSERT_TRUE(engine.loadJson(R"({
+        "workbooks": {
+            "C:\\Data\\Q1.xlsx": {
+                "sheets": [{"name": "Sales", "lastRow": 5, "lastColumn": 3, "a1": "Region"},
+                           {"name": "Hidden", "visible": false, "index": 4}],
+                "blockAnswers": [{"sheet": "Sales", "address": "$A$1:$B$2"}]
+            },
+            "C:\\Data\\Locked.xlsx": {"openError": {"number": 1004, "description": "The file is password-protected."}}
+        },
+        "failures": [{"operation": "Close", "description": "Close failed", "times": 1}],
+        "runningInstance": "Microsoft Excel"
+    })"));
+
+    auto app = engine.createApplication();
+    auto sheets = app->workbooksOpen(kBook)->worksheets();
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0]->usedRangeLastRow(), 5);
+    EXPECT_EQ(sheets[0]->usedRangeLastColumn(), 3);
+    EXPECT_EQ(sheets[0]->cellText(1, 1), QStringLiteral("Region"));
+    EXPECT_FALSE(sheets[1]->visible());
+    EXPECT_EQ(sheets[1]->index(), 4);
+    EXPECT_NE(app->inputBoxRange(QStringLiteral("p"), 8), nullptr);
+    try {
+        app->workbooksOpen(QStringLiteral("C:\\Data\\Locked.xlsx"));
+        ADD_FAILURE() << "opened";
+    } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("The file is password-protected."));
+    }
+    EXPECT_THROW(app->activeWorkbook()->close(), RunTimeError);
+    EXPECT_EQ(engine.getActiveApplication()->defaultProperty(), QStringLiteral("Microsoft Excel"));
+}

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryFile>
 
 namespace {
@@ -351,6 +354,65 @@ std::shared_ptr<ExcelApplication> FakeEngine::getActiveApplication()
     if (!runningInstance)
         runningInstance = std::make_shared<FakeApplication>(*this, 0, *runningInstanceName);
     return runningInstance;
+}
+
+bool FakeEngine::loadJson(const QByteArray& json)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const QJsonObject root = doc.object();
+    auto runTimeError = [](const QJsonObject& o) {
+        return RunTimeError(o.value(QStringLiteral("number")).toInt(ErrorNumber::EngineMethodFailed),
+                            o.value(QStringLiteral("description")).toString(QStringLiteral("Method failed")));
+    };
+
+    QHash<QString, FakeWorkbookSpec> books;
+    const QJsonObject described = root.value(QStringLiteral("workbooks")).toObject();
+    for (auto it = described.begin(); it != described.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        FakeWorkbookSpec spec;
+        for (const QJsonValue& v : o.value(QStringLiteral("sheets")).toArray()) {
+            const QJsonObject so = v.toObject();
+            if (!so.value(QStringLiteral("name")).isString())
+                return false;
+            FakeSheetSpec sheet;
+            sheet.name = so.value(QStringLiteral("name")).toString();
+            sheet.visible = so.value(QStringLiteral("visible")).toBool(true);
+            sheet.lastRow = so.value(QStringLiteral("lastRow")).toInt(1);
+            sheet.lastColumn = so.value(QStringLiteral("lastColumn")).toInt(1);
+            sheet.a1 = so.value(QStringLiteral("a1")).toString();
+            sheet.index = so.value(QStringLiteral("index")).toInt(0);
+            spec.sheets.append(sheet);
+        }
+        spec.activeSheet = o.value(QStringLiteral("activeSheet")).toInt(1);
+        if (o.contains(QStringLiteral("openError")))
+            spec.openError = runTimeError(o.value(QStringLiteral("openError")).toObject());
+        for (const QJsonValue& v : o.value(QStringLiteral("blockAnswers")).toArray()) {
+            const QJsonObject ao = v.toObject();
+            spec.blockAnswers.append(ao.value(QStringLiteral("cancel")).toBool(false)
+                                         ? FakeBlockAnswer::cancelled()
+                                         : FakeBlockAnswer::pick(ao.value(QStringLiteral("sheet")).toString(),
+                                                                 ao.value(QStringLiteral("address")).toString()));
+        }
+        books.insert(it.key(), spec);
+    }
+    QList<FakeFailure> cued;
+    for (const QJsonValue& v : root.value(QStringLiteral("failures")).toArray()) {
+        const QJsonObject fo = v.toObject();
+        if (!fo.value(QStringLiteral("operation")).isString())
+            return false;
+        cued.append({fo.value(QStringLiteral("operation")).toString(), runTimeError(fo),
+                     fo.value(QStringLiteral("workbook")).toString(), fo.value(QStringLiteral("sheet")).toString(),
+                     fo.value(QStringLiteral("skip")).toInt(0), fo.value(QStringLiteral("times")).toInt(-1), 0});
+    }
+
+    workbooks.insert(books);
+    failures += cued;
+    if (root.value(QStringLiteral("runningInstance")).isString())
+        runningInstanceName = root.value(QStringLiteral("runningInstance")).toString();
+    return true;
 }
 
 int FakeEngine::quitCount() const

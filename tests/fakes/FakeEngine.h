@@ -223,6 +223,19 @@ public:
     std::shared_ptr<ExcelApplication> getActiveApplication() override;
 
     // --- The description -------------------------------------------------------------------
+    // Adds the workbooks, failures and running instance of a JSON description:
+    //   { "workbooks": { "C:\\Data\\Q1.xlsx": {
+    //         "sheets": [ { "name": "Sales", "lastRow": 5, "lastColumn": 3, "a1": "Region",
+    //                       "visible": true, "index": 0 } ],
+    //         "activeSheet": 1,
+    //         "openError": { "number": 1004, "description": "The file is password-protected." },
+    //         "blockAnswers": [ { "cancel": true }, { "sheet": "Sales", "address": "$A$1:$B$2" } ] } },
+    //     "failures": [ { "operation": "Select", "workbook": "", "sheet": "Notes", "skip": 0,
+    //                     "times": -1, "number": 1004, "description": "Select method failed" } ],
+    //     "runningInstance": "Microsoft Excel" }
+    // Every member but a sheet's name may be left out. Returns false, changing nothing, for text
+    // that is not such a description.
+    bool loadJson(const QByteArray& json);
     // Workbooks by path as Workbooks.Open is given it; a path not described here fails to open.
     QHash<QString, FakeWorkbookSpec> workbooks;
     void addWorkbook(const QString& path, const FakeWorkbookSpec& spec) { workbooks.insert(path, spec); }
