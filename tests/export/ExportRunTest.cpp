@@ -365,31 +365,44 @@ TEST(ExportRunTest, AWorkbookThatCannotBeOpenedIsReportedOnceAndSkipped)
 }
 
 // The bound of the loop is read once; positions past the list's new end fail their item read
-// and nothing else is done for them.
+// and nothing else is done for them. The share is taken of the list as it is now, and of an
+// empty list there is none.
 TEST(ExportRunTest, AListShortenedDuringTheRunFailsTheMissingPositions)
 {
-    ExportHarness h;
-    h.setOutputFolder(u"D:\\Out\\"_s);
-    h.fileSystem.folders = {u"D:\\Out\\"_s};
-    for (const char* name : {"a", "b", "c"})
-        h.addWorkbook(u"C:\\W\\"_s + QString::fromLatin1(name) + u".xlsx"_s, oneSheetBook());
-    h.fakes.ui.onProcessEvents = [&] {
-        if (h.controls.listView1.count() == 3) {
-            h.controls.listView1.remove(3);
-            h.controls.listView1.remove(2);
-        }
+    struct Case
+    {
+        const char* label;
+        int keep; // entries left once the first workbook is under way
+        QList<int> tags;
+        QList<double> progress;
     };
+    const Case cases[] = {
+        {"shortened to one", 1, {118, 118}, {100.0 / 3.0, 200.0, 300.0, 0.0}},
+        {"cleared", 0, {116, 118, 116, 118}, {100.0 / 3.0, 0.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ExportHarness h;
+        h.setOutputFolder(u"D:\\Out\\"_s);
+        h.fileSystem.folders = {u"D:\\Out\\"_s};
+        for (const char* name : {"a", "b", "c"})
+            h.addWorkbook(u"C:\\W\\"_s + QString::fromLatin1(name) + u".xlsx"_s, oneSheetBook());
+        h.fakes.ui.onProcessEvents = [&] {
+            while (h.controls.listView1.count() > c.keep && h.engine.instances.size() == 1)
+                h.controls.listView1.remove(h.controls.listView1.count());
+        };
 
-    h.click();
+        h.click();
 
-    EXPECT_EQ(h.reporter.tags(), (QList<int>{118, 118}));
-    for (const Report& r : h.reporter.reports)
-        EXPECT_EQ(r.number, ErrorNumber::ListIndexOutOfBounds);
-    EXPECT_EQ(h.engine.opened, QStringList{u"C:\\W\\a.xlsx"_s});
-    EXPECT_EQ(h.printedPaths(), QStringList{u"D:\\Out\\a.pdf"_s});
-    // The share is taken of the list as it is now.
-    expectProgress(h.controls.progressBar1.values, {100.0 / 3.0, 200.0, 300.0, 0.0});
-    EXPECT_EQ(h.messageTexts(), QStringList{u"Done."_s});
+        EXPECT_EQ(h.reporter.tags(), c.tags);
+        for (const Report& r : h.reporter.reports) {
+            EXPECT_EQ(r.number, r.lineTag == 118 ? ErrorNumber::ListIndexOutOfBounds : 11);
+        }
+        EXPECT_EQ(h.engine.opened, QStringList{u"C:\\W\\a.xlsx"_s});
+        EXPECT_EQ(h.printedPaths(), QStringList{u"D:\\Out\\a.pdf"_s});
+        expectProgress(h.controls.progressBar1.values, c.progress);
+        EXPECT_EQ(h.messageTexts(), QStringList{u"Done."_s});
+    }
 }
 
 TEST(ExportRunTest, ASecondClickDuringARunDoesNothing)
