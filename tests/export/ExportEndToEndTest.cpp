@@ -196,6 +196,25 @@ TEST_F(ExportEndToEnd, EachSheetOfAFixtureNamedAfterItsSheets)
         EXPECT_EQ(Pdf::pageCount(m_out + u'/' + pdf), 1) << pdf.toStdString();
 }
 
+// A workbook saved by the spreadsheet application with a hidden and a very hidden worksheet
+// and a chart sheet: only the visible worksheet becomes a PDF, numbered by its position.
+TEST_F(ExportEndToEnd, EachSheetOfAFixturePassesOverHiddenAndVeryHiddenSheets)
+{
+    addFixture(u"any_sheets.xlsx"_s);
+    m_env->writeFile(u"out/any_sheets_2.pdf"_s, "hidden");
+    m_env->writeFile(u"out/any_sheets_3.pdf"_s, "very hidden");
+    choose(2, 5, true);
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(messages(), QStringList{u"Done."_s});
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"any_sheets_1.pdf"_s, u"any_sheets_2.pdf"_s, u"any_sheets_3.pdf"_s}));
+    EXPECT_EQ(Pdf::pageCount(m_out + u"/any_sheets_1.pdf"_s), 1);
+    EXPECT_EQ(readAll(m_out + u"/any_sheets_2.pdf"_s), QByteArray("hidden"));
+    EXPECT_EQ(readAll(m_out + u"/any_sheets_3.pdf"_s), QByteArray("very hidden"));
+}
+
 TEST_F(ExportEndToEnd, ActiveSheetNamedAfterTheSheetShownFirst)
 {
     // Saved by the spreadsheet application with its second sheet, "Tests", in front.
