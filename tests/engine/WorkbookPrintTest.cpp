@@ -115,9 +115,9 @@ TEST_P(WorkbookRefusal, FailsToOpenWithAReason)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WorkbookRefusal, ::testing::ValuesIn(kRefusals));
 
-// Workbooks that open but hold nothing Excel would print: an empty workbook, an invalid package
-// without sheets, a hostile XML bomb, an empty sheet behind the default password, a sheet whose
-// only content is a header picture.
+// Workbooks that open but hold nothing a print would put on paper: an empty workbook, an
+// invalid package without sheets, a hostile XML bomb, an empty sheet behind the default
+// password, a sheet whose only content is a header picture.
 class NothingToPrint : public EngineFixture, public ::testing::WithParamInterface<const char*>
 {
 };
