@@ -24,7 +24,9 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +127,38 @@ void killStrays(const QByteArray& profileArgument)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+    }
+}
+
+// Pipes of engines that were killed with the program that ran them stay behind in /tmp; an old
+// one that nobody answers any more is removed.
+void removeDeadPipes()
+{
+    const QDir tmp(QStringLiteral("/tmp"));
+    const QString pattern = QStringLiteral("OSL_PIPE_%1_orvelle_*").arg(::geteuid());
+    const auto now = std::chrono::system_clock::now();
+    for (const QString& name : tmp.entryList({pattern}, QDir::System | QDir::Files)) {
+        const QString path = tmp.filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (now - std::chrono::system_clock::from_time_t(st.st_mtime) < std::chrono::minutes(1))
+            continue;
+        // Connecting tells a live pipe from a dead one; a live engine's own greeting is not
+        // waited for.
+        sockaddr_un address {};
+        const QByteArray native = QFile::encodeName(path);
+        if (native.size() >= static_cast<qsizetype>(sizeof(address.sun_path)))
+            continue;
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()) + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        const bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(fd);
+        if (!live)
+            ::unlink(native.constData());
     }
 }
 
@@ -520,6 +554,7 @@ void EngineProcess::start()
         throw startError(QStringLiteral("LibreOffice Calc is not installed (%1 holds no soffice.bin).").arg(m_settings.officeProgramDir));
     claimProfile();
     killStrays(profileArgument());
+    removeDeadPipes();
     seedProfile();
     // A writer to a dead engine's pipe must get an error, not end this program.
     struct sigaction current {};
