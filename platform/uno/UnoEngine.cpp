@@ -19,7 +19,11 @@
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/FrameSearchFlag.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XController2.hpp>
+#include <com/sun/star/frame/XLoadable.hpp>
+#include <com/sun/star/frame/XModel2.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -121,6 +125,29 @@ bool isBlank(const uno::Reference<frame::XModel>& model, const uno::Reference<sh
     const uno::Reference<drawing::XDrawPagesSupplier> drawings(model, uno::UNO_QUERY_THROW);
     const uno::Reference<container::XIndexAccess> shapes(drawings->getDrawPages()->getByIndex(index), uno::UNO_QUERY_THROW);
     return shapes->getCount() == 0;
+}
+
+// A document is loaded without a window; the first operation that needs its view (selecting a
+// sheet, the active sheet, showing it, picking cells) gives it one, as the office's own loader
+// would: a new top frame with the document's default view.
+uno::Reference<frame::XController> viewOf(const uno::Reference<frame::XModel>& model,
+                                          const uno::Reference<frame::XDesktop2>& desktop, bool show)
+{
+    uno::Reference<frame::XController> controller = model->getCurrentController();
+    if (controller.is())
+        return controller;
+    const uno::Reference<frame::XFrame> frame = desktop->findFrame("_blank", frame::FrameSearchFlag::CREATE);
+    const uno::Reference<frame::XModel2> model2(model, uno::UNO_QUERY_THROW);
+    const uno::Reference<frame::XController2> created =
+        model2->createViewController("Default", uno::Sequence<beans::PropertyValue>(), frame);
+    const uno::Reference<frame::XController> view(created, uno::UNO_QUERY_THROW);
+    view->attachModel(model);
+    model->connectController(view);
+    frame->setComponent(created->getComponentWindow(), view);
+    view->attachFrame(frame);
+    model->setCurrentController(view);
+    frame->getContainerWindow()->setVisible(show);
+    return view;
 }
 
 bool isVisible(const uno::Reference<sheet::XSpreadsheet>& sheet)
@@ -289,14 +316,22 @@ struct AppState
         doc.model.clear();
     }
 
+    // The document's view, made when first needed (inside a guarded call).
+    uno::Reference<frame::XController> view(DocState& doc) const
+    {
+        return viewOf(doc.model, engine->process.desktop(), visible && !engine->process.headless());
+    }
+
     void showWindows(bool show)
     {
         for (const auto& doc : documents) {
             if (doc->closed)
                 continue;
             call([&] {
-                const auto controller = doc->model->getCurrentController();
-                if (controller.is() && controller->getFrame().is())
+                if (!show && !doc->model->getCurrentController().is())
+                    return;
+                const auto controller = viewOf(doc->model, engine->process.desktop(), show);
+                if (controller->getFrame().is())
                     controller->getFrame()->getContainerWindow()->setVisible(show);
             });
         }
@@ -426,7 +461,7 @@ public:
         if (!visible())
             throw RunTimeError::engineError(QStringLiteral("Select method of Worksheet class failed"));
         m_app->call([&] {
-            uno::Reference<sheet::XSpreadsheetView> view(m_doc->model->getCurrentController(), uno::UNO_QUERY_THROW);
+            uno::Reference<sheet::XSpreadsheetView> view(m_app->view(*m_doc), uno::UNO_QUERY_THROW);
             view->setActiveSheet(m_sheet);
         });
     }
@@ -613,7 +648,7 @@ public:
             throw RunTimeError::objectNotSet();
         // The selected sheet is the active one: selecting a sheet makes it the only one.
         const auto sheet = m_state->call([&] {
-            uno::Reference<sheet::XSpreadsheetView> view(doc->model->getCurrentController(), uno::UNO_QUERY_THROW);
+            uno::Reference<sheet::XSpreadsheetView> view(m_state->view(*doc), uno::UNO_QUERY_THROW);
             return view->getActiveSheet();
         });
         m_state->print(*doc, uno::Any(sheet), QStringLiteral("the selected sheet is empty"));
@@ -679,7 +714,7 @@ private:
     std::shared_ptr<ExcelWorksheet> activeSheetOf(const std::shared_ptr<DocState>& doc)
     {
         const auto name = m_state->call([&] {
-            uno::Reference<sheet::XSpreadsheetView> view(doc->model->getCurrentController(), uno::UNO_QUERY_THROW);
+            uno::Reference<sheet::XSpreadsheetView> view(m_state->view(*doc), uno::UNO_QUERY_THROW);
             return uno::Reference<container::XNamed>(view->getActiveSheet(), uno::UNO_QUERY_THROW)->getName();
         });
         for (const auto& sheet : sheetsOf(m_state, doc)) {
@@ -746,11 +781,29 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
     const uno::Reference<frame::XModel> model = m_state->process().guarded(m_state->engine->options.openDeadline, [&] {
         uno::Reference<lang::XComponent> component;
         try {
-            uno::Reference<frame::XComponentLoader> loader(m_state->process().desktop(), uno::UNO_QUERY_THROW);
-            component = loader->loadComponentFromURL(url, "_blank", 0, UnoSupport::sequence(args));
-        } catch (const lang::IllegalArgumentException&) {
-            throw refused();
-        } catch (const io::IOException&) {
+            if (filter.isEmpty()) {
+                // The format is left to the office's detection, which needs its own loader.
+                uno::Reference<frame::XComponentLoader> loader(m_state->process().desktop(), uno::UNO_QUERY_THROW);
+                component = loader->loadComponentFromURL(url, "_blank", 0, UnoSupport::sequence(args));
+            } else {
+                // Without a window: printing needs none, and a view is made when one is needed.
+                const auto context = m_state->process().context();
+                component.set(context->getServiceManager()->createInstanceWithContext("com.sun.star.sheet.SpreadsheetDocument", context),
+                              uno::UNO_QUERY_THROW);
+                auto loadArgs = args;
+                loadArgs.push_back(property("URL", uno::Any(url)));
+                try {
+                    uno::Reference<frame::XLoadable>(component, uno::UNO_QUERY_THROW)->load(UnoSupport::sequence(loadArgs));
+                } catch (const uno::RuntimeException&) {
+                    throw;
+                } catch (const uno::Exception&) {
+                    uno::Reference<util::XCloseable>(component, uno::UNO_QUERY_THROW)->close(true);
+                    throw;
+                }
+            }
+        } catch (const uno::RuntimeException&) {
+            throw;
+        } catch (const uno::Exception&) {
             throw refused();
         }
         if (!component.is())
@@ -779,6 +832,8 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
     auto doc = std::make_shared<DocState>();
     doc->model = model;
     doc->fileName = name;
+    if (m_state->visible && !m_state->process().headless())
+        m_state->call([&] { m_state->view(*doc); });
     m_state->documents.push_back(doc);
     m_state->engine->documents.push_back(doc);
     return std::make_shared<UnoWorkbook>(m_state, doc);
@@ -799,7 +854,7 @@ std::shared_ptr<ExcelRange> UnoApplication::inputBoxRange(const QString& prompt,
     rtl::Reference<RangeSelectionWaiter> waiter(new RangeSelectionWaiter);
     uno::Reference<sheet::XRangeSelection> selection;
     m_state->call([&] {
-        const auto controller = doc->model->getCurrentController();
+        const auto controller = viewOf(doc->model, m_state->process().desktop(), true);
         const auto window = controller->getFrame()->getContainerWindow();
         window->setVisible(true);
         // In front of the program's own window, where the user is looking.
