@@ -90,9 +90,9 @@ TEST_F(EngineProcessTest, RunsPrivatelyWithItsOwnProfileAndPipe)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(profile).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    QFile seeds(profile + QStringLiteral("/user/registrymodifications.xcu"));
-    ASSERT_TRUE(seeds.open(QIODevice::ReadOnly));
-    const QByteArray xcu = seeds.readAll();
+    QFile profileSettings(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    ASSERT_TRUE(profileSettings.open(QIODevice::ReadOnly));
+    const QByteArray xcu = profileSettings.readAll();
     EXPECT_TRUE(xcu.contains("<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>7.")) << xcu.left(400).constData();
     EXPECT_TRUE(xcu.contains("<prop oor:name=\"ShowTipOfTheDay\" oor:op=\"fuse\"><value>false</value>"));
 

@@ -47,9 +47,9 @@ public:
         controls.option[8].setValue(true);
         controls.text1.setText(TestEnvironment::windowsPath(outHost) + u'\\');
     }
-    void addWorkbook(const QString& windowsPath, const FakeWorkbookSpec& spec)
+    void addWorkbook(const QString& windowsPath, const FakeWorkbookLayout& layout)
     {
-        engine.addWorkbook(windowsPath, spec);
+        engine.addWorkbook(windowsPath, layout);
         controls.listView1.add(windowsPath);
     }
     QStringList messages() const
@@ -73,13 +73,13 @@ public:
     QString outHost, booksHost;
 };
 
-FakeWorkbookSpec twoSheets()
+FakeWorkbookLayout twoSheets()
 {
-    FakeWorkbookSpec spec;
-    spec.sheets = {sheet(u"First"_s, 2, 2, u"one"_s), sheet(u"Second"_s, 3, 1, u"two"_s)};
-    spec.activeSheet = 2;
-    spec.blockAnswers = {FakeBlockAnswer::pick(u"First"_s, u"$A$1:$B$2"_s)};
-    return spec;
+    FakeWorkbookLayout layout;
+    layout.sheets = {sheet(u"First"_s, 2, 2, u"one"_s), sheet(u"Second"_s, 3, 1, u"two"_s)};
+    layout.activeSheet = 2;
+    layout.blockAnswers = {FakeBlockAnswer::pick(u"First"_s, u"$A$1:$B$2"_s)};
+    return layout;
 }
 
 struct ModeCase
@@ -140,10 +140,10 @@ TEST(ExportHandOverTest, HiddenSheetIsPassedOverAndItsOldFileStays)
     HandOver h;
     h.controls.option[2].setValue(true);
     h.controls.option[9].setValue(true);
-    FakeWorkbookSpec spec;
-    spec.sheets = {sheet(u"Shown"_s, 2, 2, u"alpha"_s), sheet(u"Hidden"_s, 4, 4, u"secret"_s, false),
+    FakeWorkbookLayout layout;
+    layout.sheets = {sheet(u"Shown"_s, 2, 2, u"alpha"_s), sheet(u"Hidden"_s, 4, 4, u"secret"_s, false),
                    sheet(u"Also shown"_s, 2, 2, u"gamma"_s)};
-    h.addWorkbook(h.book(u"Book.xlsx"_s), spec);
+    h.addWorkbook(h.book(u"Book.xlsx"_s), layout);
     h.env.writeFile(u"books/Book_2.pdf"_s, "an older export");
 
     h.run->PushButton2_Click();
@@ -159,7 +159,7 @@ TEST(ExportHandOverTest, LockedWorkbookIsReportedAndItsOldPdfStays)
 {
     HandOver h;
     h.useOutFolder();
-    FakeWorkbookSpec locked = twoSheets();
+    FakeWorkbookLayout locked = twoSheets();
     locked.openError = RunTimeError::engineError(u"The file is password-protected."_s);
     h.addWorkbook(h.book(u"One.xlsx"_s), twoSheets());
     h.addWorkbook(h.book(u"Locked.xlsx"_s), locked);

@@ -89,9 +89,9 @@ public:
         controls.text1.setText(folder);
     }
     void useWorkbookFolder() { controls.option[9].setValue(true); }
-    void addWorkbook(const QString& path, const FakeWorkbookSpec& spec)
+    void addWorkbook(const QString& path, const FakeWorkbookLayout& layout)
     {
-        engine.addWorkbook(path, spec);
+        engine.addWorkbook(path, layout);
         controls.listView1.add(path);
     }
     void click() { run->PushButton2_Click(); }

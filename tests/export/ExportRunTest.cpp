@@ -19,22 +19,22 @@ const QString kBookB = u"\\\\srv\\share\\Bücher & Co #1.xlsx"_s;
 const QString kSheetB = u"Kosten (netto) 50%"_s;
 
 // Q1.report.xlsx: a sheet with data, one with text in A1 only (the active one), an empty one.
-FakeWorkbookSpec bookA()
+FakeWorkbookLayout bookA()
 {
-    FakeWorkbookSpec spec;
-    spec.sheets = {sheet(u"Sheet1"_s, 3, 2, u"Region"_s), sheet(u"Summary"_s, 1, 1, u"Total"_s), sheet(u"Empty"_s, 1, 1)};
-    spec.activeSheet = 2;
-    spec.blockAnswers = {FakeBlockAnswer::pick(u"Sheet1"_s, u"$A$1:$B$3"_s)};
-    return spec;
+    FakeWorkbookLayout layout;
+    layout.sheets = {sheet(u"Sheet1"_s, 3, 2, u"Region"_s), sheet(u"Summary"_s, 1, 1, u"Total"_s), sheet(u"Empty"_s, 1, 1)};
+    layout.activeSheet = 2;
+    layout.blockAnswers = {FakeBlockAnswer::pick(u"Sheet1"_s, u"$A$1:$B$3"_s)};
+    return layout;
 }
 
 // A workbook on a network share whose file and sheet names hold characters that must survive.
-FakeWorkbookSpec bookB()
+FakeWorkbookLayout bookB()
 {
-    FakeWorkbookSpec spec;
-    spec.sheets = {sheet(kSheetB, 4, 4, u"Kosten"_s)};
-    spec.blockAnswers = {FakeBlockAnswer::pick(kSheetB, u"$B$2:$C$4"_s)};
-    return spec;
+    FakeWorkbookLayout layout;
+    layout.sheets = {sheet(kSheetB, 4, 4, u"Kosten"_s)};
+    layout.blockAnswers = {FakeBlockAnswer::pick(kSheetB, u"$B$2:$C$4"_s)};
+    return layout;
 }
 
 struct NamingCase
@@ -188,11 +188,11 @@ void expectProgress(const QList<double>& actual, const QList<double>& expected)
         EXPECT_NEAR(actual[i], expected[i], 1e-6) << "value " << i;
 }
 
-FakeWorkbookSpec oneSheetBook(const QString& sheetName = u"Sheet1"_s)
+FakeWorkbookLayout oneSheetBook(const QString& sheetName = u"Sheet1"_s)
 {
-    FakeWorkbookSpec spec;
-    spec.sheets = {sheet(sheetName, 2, 2, u"x"_s)};
-    return spec;
+    FakeWorkbookLayout layout;
+    layout.sheets = {sheet(sheetName, 2, 2, u"x"_s)};
+    return layout;
 }
 
 TEST(ExportRunTest, StopsBeforeAnyWorkbookWhenAPreconditionFails)
@@ -311,10 +311,10 @@ TEST(ExportRunTest, EachSheetModePassesOverHiddenSheets)
     h.setOutputFolder(u"D:\\Out\\"_s);
     h.fileSystem.folders = {u"D:\\Out\\"_s};
     h.fileSystem.files.insert(u"D:\\Out\\Book_2.pdf"_s, "old");
-    FakeWorkbookSpec spec;
-    spec.sheets = {sheet(u"First"_s, 2, 2, u"one"_s), sheet(u"Secret"_s, 5, 5, u"two"_s, false),
+    FakeWorkbookLayout layout;
+    layout.sheets = {sheet(u"First"_s, 2, 2, u"one"_s), sheet(u"Secret"_s, 5, 5, u"two"_s, false),
                    sheet(u"Third"_s, 1, 1, u"three"_s)};
-    h.addWorkbook(u"C:\\W\\Book.xlsx"_s, spec);
+    h.addWorkbook(u"C:\\W\\Book.xlsx"_s, layout);
 
     h.click();
 
@@ -335,7 +335,7 @@ TEST(ExportRunTest, AWorkbookThatCannotBeOpenedIsReportedOnceAndSkipped)
     h.setOutputFolder(u"D:\\Out\\"_s);
     h.fileSystem.folders = {u"D:\\Out\\"_s};
     h.fileSystem.files.insert(u"D:\\Out\\Locked.pdf"_s, "old locked");
-    FakeWorkbookSpec locked = oneSheetBook();
+    FakeWorkbookLayout locked = oneSheetBook();
     locked.openError = RunTimeError::engineError(u"The file is password-protected."_s);
     h.addWorkbook(u"C:\\W\\First.xlsx"_s, oneSheetBook());
     h.addWorkbook(u"C:\\W\\Locked.xlsx"_s, locked);
@@ -458,11 +458,11 @@ TEST(ExportRunTest, CancelledBlockChoices)
         h.fileSystem.folders = {u"D:\\Out\\"_s};
         QStringList expectedPrints;
         for (int i = 0; i < c.cancelled.size(); ++i) {
-            FakeWorkbookSpec spec = oneSheetBook();
-            spec.blockAnswers = {c.cancelled[i] ? FakeBlockAnswer::cancelled()
+            FakeWorkbookLayout layout = oneSheetBook();
+            layout.blockAnswers = {c.cancelled[i] ? FakeBlockAnswer::cancelled()
                                                 : FakeBlockAnswer::pick(u"Sheet1"_s, u"$A$1:$A$2"_s)};
             const QString name = u"w"_s + QString::number(i + 1);
-            h.addWorkbook(u"C:\\W\\"_s + name + u".xlsx"_s, spec);
+            h.addWorkbook(u"C:\\W\\"_s + name + u".xlsx"_s, layout);
             if (!c.cancelled[i])
                 expectedPrints.append(u"D:\\Out\\"_s + name + u".pdf"_s);
         }
@@ -493,10 +493,10 @@ TEST(ExportRunTest, EachSheetModeDecidesFromTheUsedRangeAndA1)
     h.setOutputFolder(u"D:\\Out\\"_s);
     h.fileSystem.folders = {u"D:\\Out\\"_s};
     h.fileSystem.files.insert(u"D:\\Out\\Blank.pdf"_s, "old");
-    FakeWorkbookSpec first;
+    FakeWorkbookLayout first;
     first.sheets = {sheet(u"Blank"_s, 1, 1), sheet(u"OnlyA1"_s, 1, 1, u"hello"_s), sheet(u"Wide"_s, 1, 7),
                     sheet(u"Tall"_s, 9, 1)};
-    FakeWorkbookSpec second;
+    FakeWorkbookLayout second;
     second.sheets = {sheet(u"Wide"_s, 2, 2, u"again"_s)};
     h.addWorkbook(u"C:\\W\\one.xlsx"_s, first);
     h.addWorkbook(u"C:\\W\\two.xlsx"_s, second);
@@ -590,10 +590,10 @@ TEST(ExportRunTest, FailingStepsAreReportedAndTheRunGoesOn)
         h.setNaming(c.naming);
         h.setOutputFolder(u"D:\\Out\\"_s);
         h.fileSystem.folders = {u"D:\\Out\\"_s};
-        FakeWorkbookSpec spec;
-        spec.sheets = {sheet(u"One"_s, 2, 2, u"a"_s), sheet(u"Two"_s, 1, 1)};
-        spec.blockAnswers = {FakeBlockAnswer::pick(u"One"_s, u"$A$1:$B$2"_s)};
-        h.addWorkbook(book, spec);
+        FakeWorkbookLayout layout;
+        layout.sheets = {sheet(u"One"_s, 2, 2, u"a"_s), sheet(u"Two"_s, 1, 1)};
+        layout.blockAnswers = {FakeBlockAnswer::pick(u"One"_s, u"$A$1:$B$2"_s)};
+        h.addWorkbook(book, layout);
         h.engine.failures = {c.failure};
 
         h.click();

@@ -13,12 +13,12 @@ namespace {
 
 const QString kBook = QStringLiteral("C:\\Data\\Q1.xlsx");
 
-FakeWorkbookSpec twoSheets()
+FakeWorkbookLayout twoSheets()
 {
-    FakeWorkbookSpec spec;
-    spec.sheets = {{QStringLiteral("Sales"), true, 5, 3, QStringLiteral("Region")},
+    FakeWorkbookLayout layout;
+    layout.sheets = {{QStringLiteral("Sales"), true, 5, 3, QStringLiteral("Region")},
                    {QStringLiteral("Notes"), true, 1, 1, QString()}};
-    return spec;
+    return layout;
 }
 
 class RecordingPrinters : public Printers
@@ -74,7 +74,7 @@ TEST(FakeEngineTest, CuedFailuresHonourWorkbookSheetSkipAndTimes)
 TEST(FakeEngineTest, OpenFailsAsDescribed)
 {
     FakeEngine engine;
-    FakeWorkbookSpec locked;
+    FakeWorkbookLayout locked;
     locked.openError = RunTimeError::engineError(QStringLiteral("The file is password-protected."));
     engine.addWorkbook(kBook, locked);
     auto app = engine.createApplication();
@@ -92,9 +92,9 @@ TEST(FakeEngineTest, OpenFailsAsDescribed)
 TEST(FakeEngineTest, PickerAnswersMakeTheirSheetActive)
 {
     FakeEngine engine;
-    FakeWorkbookSpec spec = twoSheets();
-    spec.blockAnswers = {FakeBlockAnswer::cancelled(), FakeBlockAnswer::pick(QStringLiteral("Notes"), QStringLiteral("$B$2:$C$3"))};
-    engine.addWorkbook(kBook, spec);
+    FakeWorkbookLayout layout = twoSheets();
+    layout.blockAnswers = {FakeBlockAnswer::cancelled(), FakeBlockAnswer::pick(QStringLiteral("Notes"), QStringLiteral("$B$2:$C$3"))};
+    engine.addWorkbook(kBook, layout);
     auto app = engine.createApplication();
     app->workbooksOpen(kBook);
     EXPECT_EQ(app->inputBoxRange(QStringLiteral("p"), 8), nullptr);

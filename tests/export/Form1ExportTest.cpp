@@ -28,9 +28,9 @@ TEST(Form1ExportTest, StartButtonRunsTheExportAndReportsThroughTheWindow)
 
     fileSystem.folders = {u"D:\\Out\\"_s};
     controls.text1.setText(u"D:\\Out\\"_s);
-    FakeWorkbookSpec good;
+    FakeWorkbookLayout good;
     good.sheets = {sheet(u"Sheet1"_s, 2, 2, u"x"_s)};
-    FakeWorkbookSpec locked = good;
+    FakeWorkbookLayout locked = good;
     locked.openError = RunTimeError::engineError(u"The file is password-protected."_s);
     engine.addWorkbook(u"C:\\W\\a.xlsx"_s, good);
     engine.addWorkbook(u"C:\\W\\b.xlsx"_s, locked);

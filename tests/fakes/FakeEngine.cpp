@@ -36,7 +36,7 @@ RunTimeError nothingToPrint()
 
 QStringList pageOf(const FakeWorksheet& sheet)
 {
-    return {fileNameOf(sheet.book.path), sheet.spec.name, sheet.spec.a1};
+    return {fileNameOf(sheet.book.path), sheet.layout.name, sheet.layout.a1};
 }
 
 } // namespace
@@ -127,7 +127,7 @@ void FakeApplication::printOutSelectedSheets(int copies, bool collate)
         const FakeWorksheet& sheet = *book->sheets[size_t(position - 1)];
         if (!sheet.hasContent())
             continue;
-        job.sheets.append(sheet.spec.name);
+        job.sheets.append(sheet.layout.name);
         pages.append(pageOf(sheet));
     }
     if (pages.isEmpty())
@@ -158,15 +158,15 @@ std::shared_ptr<ExcelRange> FakeApplication::inputBoxRange(const QString& prompt
         return nullptr;
     auto book = openWorkbooks.back();
     FakeBlockAnswer answer;
-    if (book->blockAnswersUsed < book->spec.blockAnswers.size())
-        answer = book->spec.blockAnswers[book->blockAnswersUsed++];
+    if (book->blockAnswersUsed < book->layout.blockAnswers.size())
+        answer = book->layout.blockAnswers[book->blockAnswersUsed++];
     if (answer.cancel)
         return nullptr;
     int position = book->active;
     if (!answer.sheet.isEmpty()) {
         position = 0;
         for (const auto& sheet : book->sheets) {
-            if (sheet->spec.name == answer.sheet)
+            if (sheet->layout.name == answer.sheet)
                 position = sheet->position;
         }
         if (position == 0)
@@ -208,16 +208,16 @@ void FakeApplication::quit()
 
 // ---------------------------------------------------------------------------------------------
 
-FakeWorkbook::FakeWorkbook(FakeApplication& app_, QString path_, const FakeWorkbookSpec& spec_)
-    : app(app_), path(std::move(path_)), spec(spec_)
+FakeWorkbook::FakeWorkbook(FakeApplication& app_, QString path_, const FakeWorkbookLayout& spec_)
+    : app(app_), path(std::move(path_)), layout(spec_)
 {
 }
 
 void FakeWorkbook::init()
 {
-    for (qsizetype i = 0; i < spec.sheets.size(); ++i)
-        sheets.push_back(std::make_shared<FakeWorksheet>(*this, int(i) + 1, spec.sheets[i]));
-    active = std::clamp(spec.activeSheet, 1, std::max(1, int(sheets.size())));
+    for (qsizetype i = 0; i < layout.sheets.size(); ++i)
+        sheets.push_back(std::make_shared<FakeWorksheet>(*this, int(i) + 1, layout.sheets[i]));
+    active = std::clamp(layout.activeSheet, 1, std::max(1, int(sheets.size())));
     selected = {active};
 }
 
@@ -244,9 +244,9 @@ void FakeWorkbook::printOut(int copies, bool collate)
     job.collate = collate;
     QList<QStringList> pages;
     for (const auto& sheet : sheets) {
-        if (!sheet->spec.visible || !sheet->hasContent())
+        if (!sheet->layout.visible || !sheet->hasContent())
             continue;
-        job.sheets.append(sheet->spec.name);
+        job.sheets.append(sheet->layout.name);
         pages.append(pageOf(*sheet));
     }
     if (pages.isEmpty())
@@ -264,14 +264,14 @@ void FakeWorkbook::close()
 // ---------------------------------------------------------------------------------------------
 
 FakeWorksheet::FakeWorksheet(FakeWorkbook& book_, int position_, FakeSheetSpec spec_)
-    : book(book_), position(position_), spec(std::move(spec_))
+    : book(book_), position(position_), layout(std::move(spec_))
 {
 }
 
 void FakeWorksheet::select()
 {
-    book.call(FakeOp::Select, spec.name, spec.name);
-    if (!spec.visible)
+    book.call(FakeOp::Select, layout.name, layout.name);
+    if (!layout.visible)
         throw RunTimeError::engineError(QStringLiteral("Select method of Worksheet class failed"));
     book.active = position;
     book.selected = {position};
@@ -279,38 +279,38 @@ void FakeWorksheet::select()
 
 int FakeWorksheet::usedRangeLastRow()
 {
-    book.call(FakeOp::UsedRangeRows, spec.name, spec.name);
-    return spec.lastRow;
+    book.call(FakeOp::UsedRangeRows, layout.name, layout.name);
+    return layout.lastRow;
 }
 
 int FakeWorksheet::usedRangeLastColumn()
 {
-    book.call(FakeOp::UsedRangeColumns, spec.name, spec.name);
-    return spec.lastColumn;
+    book.call(FakeOp::UsedRangeColumns, layout.name, layout.name);
+    return layout.lastColumn;
 }
 
 QString FakeWorksheet::cellText(int row, int column)
 {
-    book.call(FakeOp::Cells, spec.name + u'!' + QString::number(row) + u',' + QString::number(column), spec.name);
-    return row == 1 && column == 1 ? spec.a1 : QString();
+    book.call(FakeOp::Cells, layout.name + u'!' + QString::number(row) + u',' + QString::number(column), layout.name);
+    return row == 1 && column == 1 ? layout.a1 : QString();
 }
 
 int FakeWorksheet::index()
 {
-    book.call(FakeOp::Index, spec.name, spec.name);
-    return spec.index != 0 ? spec.index : position;
+    book.call(FakeOp::Index, layout.name, layout.name);
+    return layout.index != 0 ? layout.index : position;
 }
 
 QString FakeWorksheet::name()
 {
-    book.call(FakeOp::Name, spec.name, spec.name);
-    return spec.name;
+    book.call(FakeOp::Name, layout.name, layout.name);
+    return layout.name;
 }
 
 bool FakeWorksheet::visible()
 {
-    book.call(FakeOp::SheetVisible, spec.name, spec.name);
-    return spec.visible;
+    book.call(FakeOp::SheetVisible, layout.name, layout.name);
+    return layout.visible;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -322,7 +322,7 @@ FakeRange::FakeRange(FakeWorkbook& book_, int sheetPosition_, QString address_)
 
 void FakeRange::printOut(int copies, bool collate)
 {
-    const QString sheetName = book.sheets[size_t(sheetPosition - 1)]->spec.name;
+    const QString sheetName = book.sheets[size_t(sheetPosition - 1)]->layout.name;
     book.call(FakeOp::RangePrintOut, sheetName + u'!' + address, sheetName);
     FakePrintJob job;
     job.workbook = book.path;
@@ -368,11 +368,11 @@ bool FakeEngine::loadJson(const QByteArray& json)
                             o.value(QStringLiteral("description")).toString(QStringLiteral("Method failed")));
     };
 
-    QHash<QString, FakeWorkbookSpec> books;
+    QHash<QString, FakeWorkbookLayout> books;
     const QJsonObject described = root.value(QStringLiteral("workbooks")).toObject();
     for (auto it = described.begin(); it != described.end(); ++it) {
         const QJsonObject o = it.value().toObject();
-        FakeWorkbookSpec spec;
+        FakeWorkbookLayout layout;
         for (const QJsonValue& v : o.value(QStringLiteral("sheets")).toArray()) {
             const QJsonObject so = v.toObject();
             if (!so.value(QStringLiteral("name")).isString())
@@ -384,19 +384,19 @@ bool FakeEngine::loadJson(const QByteArray& json)
             sheet.lastColumn = so.value(QStringLiteral("lastColumn")).toInt(1);
             sheet.a1 = so.value(QStringLiteral("a1")).toString();
             sheet.index = so.value(QStringLiteral("index")).toInt(0);
-            spec.sheets.append(sheet);
+            layout.sheets.append(sheet);
         }
-        spec.activeSheet = o.value(QStringLiteral("activeSheet")).toInt(1);
+        layout.activeSheet = o.value(QStringLiteral("activeSheet")).toInt(1);
         if (o.contains(QStringLiteral("openError")))
-            spec.openError = runTimeError(o.value(QStringLiteral("openError")).toObject());
+            layout.openError = runTimeError(o.value(QStringLiteral("openError")).toObject());
         for (const QJsonValue& v : o.value(QStringLiteral("blockAnswers")).toArray()) {
             const QJsonObject ao = v.toObject();
-            spec.blockAnswers.append(ao.value(QStringLiteral("cancel")).toBool(false)
+            layout.blockAnswers.append(ao.value(QStringLiteral("cancel")).toBool(false)
                                          ? FakeBlockAnswer::cancelled()
                                          : FakeBlockAnswer::pick(ao.value(QStringLiteral("sheet")).toString(),
                                                                  ao.value(QStringLiteral("address")).toString()));
         }
-        books.insert(it.key(), spec);
+        books.insert(it.key(), layout);
     }
     QList<FakeFailure> cued;
     for (const QJsonValue& v : root.value(QStringLiteral("failures")).toArray()) {

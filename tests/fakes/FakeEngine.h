@@ -41,7 +41,7 @@ struct FakeBlockAnswer
     static FakeBlockAnswer pick(const QString& sheet, const QString& address) { return {false, sheet, address}; }
 };
 
-struct FakeWorkbookSpec
+struct FakeWorkbookLayout
 {
     QList<FakeSheetSpec> sheets;
     int activeSheet = 1; // 1-based position of the sheet that is active once the workbook opens
@@ -164,7 +164,7 @@ class FakeWorksheet;
 class FakeWorkbook : public ExcelWorkbook, public std::enable_shared_from_this<FakeWorkbook>
 {
 public:
-    FakeWorkbook(FakeApplication& app, QString path, const FakeWorkbookSpec& spec);
+    FakeWorkbook(FakeApplication& app, QString path, const FakeWorkbookLayout& layout);
     void init();
 
     std::vector<std::shared_ptr<ExcelWorksheet>> worksheets() override;
@@ -173,7 +173,7 @@ public:
 
     FakeApplication& app;
     const QString path;
-    FakeWorkbookSpec spec;
+    FakeWorkbookLayout layout;
     std::vector<std::shared_ptr<FakeWorksheet>> sheets;
     int active = 1;           // 1-based position of the active sheet
     QList<int> selected;      // positions of the selected sheets of the window
@@ -186,7 +186,7 @@ public:
 class FakeWorksheet : public ExcelWorksheet
 {
 public:
-    FakeWorksheet(FakeWorkbook& book, int position, FakeSheetSpec spec);
+    FakeWorksheet(FakeWorkbook& book, int position, FakeSheetSpec layout);
 
     void select() override;
     int usedRangeLastRow() override;
@@ -198,9 +198,9 @@ public:
 
     FakeWorkbook& book;
     const int position;
-    FakeSheetSpec spec;
+    FakeSheetSpec layout;
 
-    bool hasContent() const { return spec.lastRow > 1 || spec.lastColumn > 1 || !spec.a1.isEmpty(); }
+    bool hasContent() const { return layout.lastRow > 1 || layout.lastColumn > 1 || !layout.a1.isEmpty(); }
 };
 
 class FakeRange : public ExcelRange
@@ -237,8 +237,8 @@ public:
     // that is not such a description.
     bool loadJson(const QByteArray& json);
     // Workbooks by path as Workbooks.Open is given it; a path not described here fails to open.
-    QHash<QString, FakeWorkbookSpec> workbooks;
-    void addWorkbook(const QString& path, const FakeWorkbookSpec& spec) { workbooks.insert(path, spec); }
+    QHash<QString, FakeWorkbookLayout> workbooks;
+    void addWorkbook(const QString& path, const FakeWorkbookLayout& layout) { workbooks.insert(path, layout); }
     QList<FakeFailure> failures;
     void failOn(const QString& operation, const RunTimeError& error, const QString& workbook = {},
                 const QString& sheet = {}, int skip = 0, int times = -1)

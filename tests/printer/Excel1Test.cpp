@@ -93,14 +93,14 @@ public:
     bool failing = false;
 };
 
-FakeWorkbookSpec threeSheets()
+FakeWorkbookLayout threeSheets()
 {
-    FakeWorkbookSpec spec;
-    spec.sheets = {{QStringLiteral("North"), true, 4, 3, QStringLiteral("north a1")},
+    FakeWorkbookLayout layout;
+    layout.sheets = {{QStringLiteral("North"), true, 4, 3, QStringLiteral("north a1")},
                    {QStringLiteral("South"), true, 2, 2, QStringLiteral("south a1")},
                    {QStringLiteral("Notes"), true, 1, 1, QStringLiteral("notes a1")}};
-    spec.activeSheet = 2;
-    return spec;
+    layout.activeSheet = 2;
+    return layout;
 }
 
 // The real hand-over: the registry file and the PDF writer in a private home, the engine a fake
@@ -403,9 +403,9 @@ TEST_F(PrintPdfStepsTest, PrintPdfRangeStopsAtTheFirstError)
     };
     for (const Case& c : cases) {
         FakeEngine fresh;
-        FakeWorkbookSpec spec = threeSheets();
-        spec.blockAnswers = {FakeBlockAnswer::pick(QStringLiteral("South"), QStringLiteral("$A$1:$B$2"))};
-        fresh.addWorkbook(kBook, spec);
+        FakeWorkbookLayout layout = threeSheets();
+        layout.blockAnswers = {FakeBlockAnswer::pick(QStringLiteral("South"), QStringLiteral("$A$1:$B$2"))};
+        fresh.addWorkbook(kBook, layout);
         auto application = fresh.createApplication();
         application->workbooksOpen(kBook);
         auto block = application->inputBoxRange(QStringLiteral("Highlight a block of cells with mouse"), 8);
@@ -575,10 +575,10 @@ TEST(ExcelRunningWarning, AsksOnlyWhenAnInstanceRuns)
 TEST(SelectCellBlock, ThePickedBlockOrNothing)
 {
     FakeEngine engine;
-    FakeWorkbookSpec spec = threeSheets();
-    spec.blockAnswers = {FakeBlockAnswer::pick(QStringLiteral("North"), QStringLiteral("$A$1:$C$4")),
+    FakeWorkbookLayout layout = threeSheets();
+    layout.blockAnswers = {FakeBlockAnswer::pick(QStringLiteral("North"), QStringLiteral("$A$1:$C$4")),
                          FakeBlockAnswer::cancelled()};
-    engine.addWorkbook(kBook, spec);
+    engine.addWorkbook(kBook, layout);
     auto app = engine.createApplication();
     app->workbooksOpen(kBook);
 
