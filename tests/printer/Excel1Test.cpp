@@ -105,6 +105,17 @@ FakeWorkbookLayout threeSheets()
 
 // The real hand-over: the registry file and the PDF writer in a private home, the engine a fake
 // that renders each job as a small PDF and hands it to the printer.
+// The engine's printer switches and print jobs, in order, without the object each was made on.
+QStringList printerCallsOf(const FakeEngine& engine)
+{
+    QStringList out;
+    for (const QString& line : engine.log) {
+        if (line.contains(QStringLiteral("ActivePrinter")) || line.contains(QStringLiteral("PrintOut")))
+            out.append(line.mid(line.indexOf(u' ') + 1));
+    }
+    return out;
+}
+
 class PrintPdfTest : public ::testing::Test
 {
 protected:
@@ -131,15 +142,7 @@ protected:
     {
         return RegistryFile(registry.filePath()).queryString(QStringLiteral("Software\\Kestrane PDF Writer"), value);
     }
-    QStringList printerCalls() const
-    {
-        QStringList out;
-        for (const QString& line : engine.log) {
-            if (line.contains(QStringLiteral("ActivePrinter")) || line.contains(QStringLiteral("PrintOut")))
-                out.append(line.mid(line.indexOf(u' ') + 1));
-        }
-        return out;
-    }
+    QStringList printerCalls() const { return printerCallsOf(engine); }
 
     TestEnvironment env;
     RegistryFile registry;
@@ -277,15 +280,7 @@ protected:
         app->workbooksOpen(kBook);
         engine.log.clear();
     }
-    QStringList printerCalls() const
-    {
-        QStringList out;
-        for (const QString& line : engine.log) {
-            if (line.contains(QStringLiteral("ActivePrinter")) || line.contains(QStringLiteral("PrintOut")))
-                out.append(line.mid(line.indexOf(u' ') + 1));
-        }
-        return out;
-    }
+    QStringList printerCalls() const { return printerCallsOf(engine); }
 
     FakeEngine engine;
     RecordingRegistry registry;
