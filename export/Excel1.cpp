@@ -1,4 +1,5 @@
 #include "export/Excel1.h"
+#include "export/ObjectVariable.h"
 
 #include "common/Trap.h"
 #include "platform/Ansi.h"
@@ -19,14 +20,6 @@ const QString kPrintPdfLocation = QStringLiteral("in Quennet2021/08/31.Excel1.Pr
 constexpr std::uint32_t kKeyAccess = 0x3F;
 
 QByteArray printerKey() { return QByteArrayLiteral("Software\\") + Ansi::encode(kPdfPrinterName); }
-
-template <class T>
-T& require(const std::shared_ptr<T>& object)
-{
-    if (!object)
-        throw RunTimeError::objectNotSet();
-    return *object;
-}
 
 } // namespace
 

@@ -3,20 +3,12 @@
 #include "common/PathHelpers.h"
 #include "common/Trap.h"
 #include "export/Excel1.h"
+#include "export/ObjectVariable.h"
 #include "platform/Engine.h"
 #include "platform/RunTimeError.h"
 #include "platform/Ui.h"
 
 namespace {
-
-// An object variable that holds nothing fails as the runtime fails a call on Nothing.
-template <class T>
-T& need(const std::shared_ptr<T>& object)
-{
-    if (!object)
-        throw RunTimeError::objectNotSet();
-    return *object;
-}
 
 // What a For loop's Next raises when its head never ran to completion.
 RunTimeError loopNotInitialized() { return RunTimeError(92, QStringLiteral("For loop not initialized")); }
@@ -112,11 +104,11 @@ void ExportRun::exportWorkbook(Trap& trap, int counter)
     // every later step would act on the previous workbook's instance and output path.
     if (!trap.step(124, [&] {
             m_application = Excel1::OpenWorkbookInExcel(m_services.engine, c.window, m_sourcePath);
-            need(m_application);
+            require(m_application);
         }))
         return;
     trap.step(126, [&] {
-        ExcelApplication& app = need(m_application);
+        ExcelApplication& app = require(m_application);
         m_workbook = app.workbooks(app.workbooksCount());
     });
 
@@ -129,26 +121,26 @@ void ExportRun::exportWorkbook(Trap& trap, int counter)
             trap.step(220, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
             trap.step(222, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
             trap.step(224, [&] {
-                Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter, need(m_application),
+                Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter, require(m_application),
                                   m_outputPath, false);
             });
         }
     }
 
     if (trap.test(226, [&] { return c.option4.value(); })) {
-        trap.step(228, [&] { need(m_application).setVisible(true); });
+        trap.step(228, [&] { require(m_application).setVisible(true); });
         std::shared_ptr<ExcelRange> block;
-        trap.step(230, [&] { block = Excel1::SelectCellBlock(need(m_application)); });
+        trap.step(230, [&] { block = Excel1::SelectCellBlock(require(m_application)); });
         if (trap.test(232, [&] { return block != nullptr; })) {
             trap.step(234, [&] { m_rangeCancelled = false; });
-            trap.step(236, [&] { need(m_application).setVisible(false); });
+            trap.step(236, [&] { require(m_application).setVisible(false); });
             // The sheet-name parts come from the sheet the user made the choice on.
             if (buildOutputPath(trap, 238, Mode::Block, nullptr)) {
                 trap.step(272, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
                 trap.step(274, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
                 trap.step(276, [&] {
-                    Excel1::Print_PDF_Range(m_services.registry, m_services.printers, need(m_application),
-                                            m_outputPath, need(block));
+                    Excel1::Print_PDF_Range(m_services.registry, m_services.printers, require(m_application),
+                                            m_outputPath, require(block));
                 });
             }
         } else {
@@ -163,7 +155,7 @@ void ExportRun::exportWorkbook(Trap& trap, int counter)
             trap.step(318, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
             trap.step(320, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
             trap.step(322, [&] {
-                Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter, need(m_application),
+                Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter, require(m_application),
                                   m_outputPath, true);
             });
         }
@@ -171,9 +163,9 @@ void ExportRun::exportWorkbook(Trap& trap, int counter)
 
     trap.step(324, [&] { c.window.setMousePointer(MousePointer::Hourglass); });
     trap.step(326, [&] { WaitSeconds(ui, kWaitAfterWorkbook); });
-    trap.step(328, [&] { need(m_application).setDisplayAlerts(false); });
-    trap.step(330, [&] { need(m_workbook).close(); });
-    trap.step(332, [&] { need(m_application).quit(); });
+    trap.step(328, [&] { require(m_application).setDisplayAlerts(false); });
+    trap.step(330, [&] { require(m_workbook).close(); });
+    trap.step(332, [&] { require(m_application).quit(); });
     trap.step(334, [&] { c.window.setMousePointer(MousePointer::Hourglass); });
 }
 
@@ -186,31 +178,31 @@ void ExportRun::exportEachSheet(Trap& trap)
         // word, and a file at its output path is not touched.
         bool hidden = false;
         trap.step(132, [&] {
-            hidden = !need(sheet).visible();
+            hidden = !require(sheet).visible();
             if (!hidden)
                 sheet->select();
         });
         if (hidden)
             return;
-        trap.step(134, [&] { m_lastRow = need(sheet).usedRangeLastRow(); });
-        trap.step(136, [&] { m_lastColumn = need(sheet).usedRangeLastColumn(); });
+        trap.step(134, [&] { m_lastRow = require(sheet).usedRangeLastRow(); });
+        trap.step(136, [&] { m_lastColumn = require(sheet).usedRangeLastColumn(); });
         if (!buildOutputPath(trap, 138, Mode::EachSheet, sheet))
             return;
         trap.step(172, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
         // An empty sheet makes no PDF, but an older file at its path goes all the same.
         trap.step(174, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
         auto print = [&] {
-            Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter, need(m_application),
+            Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter, require(m_application),
                               m_outputPath, false);
         };
         if (trap.test(176, [&] { return m_lastColumn > 1 || m_lastRow > 1; }))
             trap.step(178, print);
-        else if (trap.test(180, [&] { return !need(sheet).cellText(1, 1).isEmpty(); }))
+        else if (trap.test(180, [&] { return !require(sheet).cellText(1, 1).isEmpty(); }))
             trap.step(182, print);
     };
 
     std::vector<std::shared_ptr<ExcelWorksheet>> sheets;
-    if (!trap.step(130, [&] { sheets = need(m_workbook).worksheets(); })) {
+    if (!trap.step(130, [&] { sheets = require(m_workbook).worksheets(); })) {
         // The loop's head failed: its body runs once with no worksheet, then its Next fails
         // and the run goes on with the end of the workbook.
         sheetBody(nullptr);
@@ -242,14 +234,14 @@ bool ExportRun::buildOutputPath(Trap& trap, int t, Mode mode, const std::shared_
     auto workbookFolder = [&] { return FolderOfPath(m_sourcePath); };
     auto sheetName = [&] {
         if (mode == Mode::EachSheet)
-            return need(sheet).name();
-        ExcelApplication& app = need(m_application);
-        return need(app.activeSheet()).name();
+            return require(sheet).name();
+        ExcelApplication& app = require(m_application);
+        return require(app.activeSheet()).name();
     };
     auto baseName = [&] { m_baseName = StripExtension(FileNameOfPath(m_sourcePath)); };
     auto byFileName = [&] {
         if (mode == Mode::EachSheet)
-            return m_baseName + u'_' + QString::number(need(sheet).index());
+            return m_baseName + u'_' + QString::number(require(sheet).index());
         return m_baseName;
     };
     auto byFileAndSheetName = [&] { return m_baseName + QStringLiteral(" - ") + sheetName(); };
