@@ -40,7 +40,10 @@ public:
     // mask, as the runtime's Dir lists it: every matching name in enumeration order, no folder
     // part. Normal files always match; hidden (2), system (4) and directory (16) entries only
     // when the mask holds their bit. "*" and "?" match case-insensitively; "*.*" matches every
-    // name. A path naming one file or folder (no wildcard) lists that name when it exists.
+    // name; a three-character extension in the pattern also matches longer extensions that
+    // begin with it, as every long name's short 8.3 name does on a Windows system drive
+    // ("*.xls" lists "Book.xlsx"). A path naming one file or folder (no wildcard) lists that
+    // name when it exists.
     // A missing folder gives an empty list; a folder that cannot be read raises 70.
     virtual QStringList listDirectory(const QString& folderAndPattern, int attributeMask) = 0;
     // CreateFileA with no access rights and OPEN_EXISTING: true when a handle could be had.

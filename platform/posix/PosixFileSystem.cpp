@@ -224,7 +224,19 @@ bool PosixFileSystem::matchesWildcard(const QString& name, const QString& patter
 {
     if (matchStarsAndMarks(name, pattern))
         return true;
-    return pattern.endsWith(QStringLiteral(".*")) && matchStarsAndMarks(name, QStringView(pattern).chopped(2));
+    if (pattern.endsWith(QStringLiteral(".*")) && matchStarsAndMarks(name, QStringView(pattern).chopped(2)))
+        return true;
+    // On a Windows system drive a name with a longer extension also has a short 8.3 name whose
+    // extension is the first three letters ("Book.xlsx" is also "BOOK~1.XLS"), and the
+    // enumeration matches that too: users rely on "*.xls" finding .xlsx, .xlsm and .xlsb.
+    // A leading dot starts no extension (".xlsx" has none), as in the short name.
+    constexpr qsizetype kShortExtension = 3;
+    const qsizetype patternDot = pattern.lastIndexOf(u'.');
+    const qsizetype nameDot = name.lastIndexOf(u'.');
+    if (patternDot < 0 || pattern.size() - patternDot - 1 != kShortExtension || nameDot <= 0 ||
+        name.size() - nameDot - 1 <= kShortExtension)
+        return false;
+    return matchStarsAndMarks(QStringView(name).left(nameDot + 1 + kShortExtension), pattern);
 }
 
 int PosixFileSystem::attributes(const QString& path)

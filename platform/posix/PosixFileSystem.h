@@ -32,8 +32,10 @@ public:
     // Names come back in full (the folder object speaks Unicode); the caller filters them.
     QStringList subFolderNames(const QString& path) override;
 
-    // Windows wildcard matching as a directory enumeration does it: "*" any run, "?" any one
-    // character, letters compared without case; a pattern ending in ".*" also matches the
-    // name without that extension, so "*.*" matches every name.
+    // Windows wildcard matching as a directory enumeration on the system drive does it: "*" any
+    // run, "?" any one character, letters compared without case; a pattern ending in ".*" also
+    // matches the name without that extension, so "*.*" matches every name; and a pattern whose
+    // extension has exactly three characters also matches a name whose longer extension begins
+    // with them, as its short 8.3 name does ("*.xls" matches "Book.xlsx").
     static bool matchesWildcard(const QString& name, const QString& pattern);
 };

@@ -160,8 +160,12 @@ TEST_F(FileListWindowTest, TheAddButtonsFillTheList)
     services.ui.nextInputs = {QStringLiteral("xls")};
     services.folderDialog.nextResults = {tree.win(QStringLiteral("scan"))};
     QTest::mouseClick(button("Add All Excel Files In Folder"), Qt::LeftButton);
-    EXPECT_EQ(texts(), (QStringList{QStringLiteral("C:\\Data\\one.xlsx"), QStringLiteral("C:\\Data\\two.xlsx"),
-                                    tree.win(QStringLiteral("scan\\a.xls")), tree.win(QStringLiteral("scan\\deeper\\b.XLS"))}));
+    EXPECT_EQ(
+        texts(),
+        (QStringList{
+            QStringLiteral("C:\\Data\\one.xlsx"), QStringLiteral("C:\\Data\\two.xlsx"),
+            tree.win(QStringLiteral("scan\\a.xls")), tree.win(QStringLiteral("scan\\deeper\\b.XLS")),
+            tree.win(QStringLiteral("scan\\deeper\\c.xlsx"))})); // "xls" finds .xlsx too, by its short name
     EXPECT_EQ(window.mousePointer(), MousePointer::Default); // the hourglass is gone again
 }
 

@@ -151,13 +151,30 @@ TEST_F(PosixFileSystemTest, ListingMatchesWildcardsAsWindowsDoes)
         int mask;
         QStringList expected;
     } rows[] = {
-        {"*.xls", 6, {QStringLiteral(".h.xls"), QStringLiteral("b.xls"), QStringLiteral("REPORT.XLS"), QStringLiteral("sys.xls"), QStringLiteral("~$b.xls")}},
-        {"*.xls", 0, {QStringLiteral("b.xls"), QStringLiteral("REPORT.XLS"), QStringLiteral("~$b.xls")}},
-        {"*.xls", 2, {QStringLiteral(".h.xls"), QStringLiteral("b.xls"), QStringLiteral("REPORT.XLS"), QStringLiteral("~$b.xls")}},
-        {"*.xls", 16, {QStringLiteral("b.xls"), QStringLiteral("folder.xls"), QStringLiteral("REPORT.XLS"), QStringLiteral("~$b.xls")}},
-        {"*.xl*", 0, {QStringLiteral("a.xlsx"), QStringLiteral("b.xls"), QStringLiteral("c.XLSM"), QStringLiteral("REPORT.XLS"), QStringLiteral("zz.xls.bak"), QStringLiteral("~$b.xls")}},
+        {"*.xls",
+         6,
+         {QStringLiteral(".h.xls"), QStringLiteral("a.xlsx"), QStringLiteral("b.xls"),
+          QStringLiteral("c.XLSM"), QStringLiteral("REPORT.XLS"), QStringLiteral("sys.xls"),
+          QStringLiteral("~$b.xls")}},
+        {"*.xls",
+         0,
+         {QStringLiteral("a.xlsx"), QStringLiteral("b.xls"), QStringLiteral("c.XLSM"),
+          QStringLiteral("REPORT.XLS"), QStringLiteral("~$b.xls")}},
+        {"*.xls",
+         2,
+         {QStringLiteral(".h.xls"), QStringLiteral("a.xlsx"), QStringLiteral("b.xls"),
+          QStringLiteral("c.XLSM"), QStringLiteral("REPORT.XLS"), QStringLiteral("~$b.xls")}},
+        {"*.xls",
+         16,
+         {QStringLiteral("a.xlsx"), QStringLiteral("b.xls"), QStringLiteral("c.XLSM"),
+          QStringLiteral("folder.xls"), QStringLiteral("REPORT.XLS"), QStringLiteral("~$b.xls")}},
+        {"*.xl*",
+         0,
+         {QStringLiteral("a.xlsx"), QStringLiteral("b.xls"), QStringLiteral("c.XLSM"),
+          QStringLiteral("REPORT.XLS"), QStringLiteral("zz.xls.bak"), QStringLiteral("~$b.xls")}},
         {"*.*", 0, kAllPlain},
-        {"?.xls", 0, {QStringLiteral("b.xls")}},
+        {"?.xls", 0, {QStringLiteral("a.xlsx"), QStringLiteral("b.xls"), QStringLiteral("c.XLSM")}},
+        {"?.xlsx", 0, {QStringLiteral("a.xlsx")}},
         {"*..xls", 0, {}},
         {"notes", 0, {}}, // a name without wildcards is looked up as given
         {"Notes", 0, {QStringLiteral("Notes")}},
@@ -174,6 +191,44 @@ TEST_F(PosixFileSystemTest, ListingMatchesWildcardsAsWindowsDoes)
     EXPECT_EQ(fs.listDirectory(tree.win(QStringLiteral("folder.xls")), 0), QStringList());
 }
 
+// Every long name on a Windows system drive also has a short 8.3 name, whose extension is the
+// first three letters of the long one; the enumeration matches both. Users of the folder scan
+// rely on its default "*.xls" finding .xlsx, .xlsm and .xlsb workbooks.
+TEST_F(PosixFileSystemTest, ListingMatchesTheShortNamesOfLongerExtensions)
+{
+    for (const char* name : {"Book.xls", "Book.xlsx", "Macro.XLSM", "Binary.xlsb", "Binary.xlsb.bak",
+                             "Short.xl", "Notes", "Data.csv"})
+        tree.file(QString::fromLatin1(name));
+    const QString folder = tree.win(QString()) + u'\\';
+    const QStringList all{QStringLiteral("Binary.xlsb"), QStringLiteral("Binary.xlsb.bak"),
+                          QStringLiteral("Book.xls"),    QStringLiteral("Book.xlsx"),
+                          QStringLiteral("Data.csv"),    QStringLiteral("Macro.XLSM"),
+                          QStringLiteral("Notes"),       QStringLiteral("Short.xl")};
+    const QStringList excelThree{QStringLiteral("Binary.xlsb"), QStringLiteral("Book.xls"),
+                                 QStringLiteral("Book.xlsx"), QStringLiteral("Macro.XLSM")};
+
+    const struct
+    {
+        const char* pattern;
+        QStringList expected;
+    } rows[] = {
+        {"*.xls", excelThree},
+        {"*.XLS", excelThree},
+        {"*.x?s", excelThree},
+        {"B*.xls", {QStringLiteral("Binary.xlsb"), QStringLiteral("Book.xls"), QStringLiteral("Book.xlsx")}},
+        {"*.xlsx", {QStringLiteral("Book.xlsx")}}, // a four-letter extension has no short form
+        {"*.xl", {QStringLiteral("Short.xl")}},    // nor does a two-letter one match longer ones
+        {"*.bak", {QStringLiteral("Binary.xlsb.bak")}},
+        {"*.csv", {QStringLiteral("Data.csv")}},
+        {"Notes.*", {QStringLiteral("Notes")}},
+        {"*.*", all},
+        {"*", all},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(fs.listDirectory(folder + QString::fromLatin1(row.pattern), 0), row.expected)
+            << row.pattern;
+}
+
 TEST(WildcardTest, MatchesStarAndQuestionMarkWithoutCase)
 {
     const struct
@@ -182,11 +237,24 @@ TEST(WildcardTest, MatchesStarAndQuestionMarkWithoutCase)
         const char* pattern;
         bool expected;
     } rows[] = {
-        {"REPORT.XLS", "*.xls", true},   {"report.xlsx", "*.xls", false}, {"README", "*.*", true},
-        {"a.b.c", "*.*", true},          {"book", "book.*", true},        {"book.xls", "book.*", true},
-        {"booking", "book.*", false},    {"ab", "a?", true},              {"a", "a?", false},
-        {"x.xls", "*x*s", true},         {"xs", "*x*s", true},            {"abc", "a*b*c*d", false},
-        {"\xC9T\xC9.xls", "\xE9t\xE9*", true}, {"a*b", "a*b", true},      {"", "*", true},
+        {"REPORT.XLS", "*.xls", true},
+        {"report.xlsx", "*.xls", true},
+        {"README", "*.*", true},
+        {"report.xlsx", "*.xlsm", false},
+        {"report.xls", "*.xlsx", false},
+        {".xlsx", "*.xls", false},
+        {"a.b.c", "*.*", true},
+        {"book", "book.*", true},
+        {"book.xls", "book.*", true},
+        {"booking", "book.*", false},
+        {"ab", "a?", true},
+        {"a", "a?", false},
+        {"x.xls", "*x*s", true},
+        {"xs", "*x*s", true},
+        {"abc", "a*b*c*d", false},
+        {"\xC9T\xC9.xls", "\xE9t\xE9*", true},
+        {"a*b", "a*b", true},
+        {"", "*", true},
     };
     for (const auto& row : rows)
         EXPECT_EQ(PosixFileSystem::matchesWildcard(QString::fromLatin1(row.name), QString::fromLatin1(row.pattern)),
