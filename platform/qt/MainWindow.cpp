@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -167,10 +168,23 @@ void CaptionProgressBar::setText(const QString& text)
     update();
 }
 
+// ---- PushButton ----
+
+void PushButton::keyPressEvent(QKeyEvent* event)
+{
+    // The toolkit presses a button on Enter only when it is a dialog's default candidate, which
+    // would also draw it as one; the press alone is wanted here.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 // ---- PictureButton ----
 
 PictureButton::PictureButton(const QString& caption, const QPixmap& picture, QWidget* parent)
-    : QPushButton(caption, parent), m_picture(picture)
+    : PushButton(caption, parent), m_picture(picture)
 {
 }
 
@@ -336,7 +350,7 @@ QPushButton* MainWindow::makeButton(int number, const QString& caption, QWidget*
     if (number == 3 || number == 5)
         button = new PictureButton(caption, Pictures::arrow(number == 3), parent);
     else
-        button = new QPushButton(caption, parent);
+        button = new PushButton(caption, parent);
     button->setObjectName(QStringLiteral("PushButton%1").arg(number));
     button->setAccessibleName(caption);
     button->setFont(buttonFont());

@@ -75,8 +75,20 @@ class CaptionProgressBar : public QProgressBar, public ProgressBarControl
     QString m_text;
 };
 
+// A push button that Enter presses while it has the focus, as Space does: users of the
+// platform the window was designed for press a focused button with either key.
+class PushButton : public QPushButton
+{
+    Q_OBJECT
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
 // A push button with its picture above its caption, the caption wrapped to the button's width.
-class PictureButton : public QPushButton
+class PictureButton : public PushButton
 {
     Q_OBJECT
   public:

@@ -145,6 +145,32 @@ TEST_F(WindowEvents, ButtonsRaiseTheirNumbers)
     EXPECT_EQ(clicks, expected);
 }
 
+// A focused button is pressed by Enter (either key) as by Space; a disabled one is not.
+TEST_F(WindowEvents, EnterPressesTheFocusedButton)
+{
+    const struct
+    {
+        const char* key;
+        Qt::Key code;
+    } keys[] = {{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+    for (int i = 1; i <= 8; ++i) {
+        for (const auto& key : keys) {
+            SCOPED_TRACE(QStringLiteral("PushButton%1, %2").arg(i).arg(QLatin1String(key.key)).toStdString());
+            window.pushButton(i).setFocus();
+            ASSERT_TRUE(window.pushButton(i).hasFocus());
+            take();
+            QTest::keyClick(&window.pushButton(i), key.code,
+                            key.code == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_EQ(take().filter(QStringLiteral("button")),
+                      QStringList{QStringLiteral("button %1").arg(i)});
+        }
+    }
+    window.pushButton(2).setEnabled(false);
+    take();
+    QTest::keyClick(&window.pushButton(2), Qt::Key_Return);
+    EXPECT_TRUE(take().filter(QStringLiteral("button")).isEmpty());
+}
+
 TEST_F(WindowEvents, PointerMovesAreReportedOnlyForControlsWithAHandler)
 {
     auto moveOver = [&](QWidget* w, QPoint at) {
