@@ -5,8 +5,10 @@
 #include "platform/RunTimeError.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -16,6 +18,13 @@ QString withoutTrailingBackslash(QString path)
     while (path.endsWith(u'\\') && !(path.size() == 3 && path.at(1) == u':'))
         path.chop(1);
     return path;
+}
+
+// The desktop folder, or the home folder on a system that has no desktop folder.
+QString desktopOrHome()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
 } // namespace
@@ -89,6 +98,10 @@ QString QtFolderDialog::browseForFolder(const QString& prompt, const QString& st
             dialog.setDirectory(folder);
         else
             dialog.selectFile(folder);
+    } else {
+        // The shell's folder tree starts at the desktop; left alone, the toolkit would start in
+        // the program's working folder, which means nothing to the user.
+        dialog.setDirectory(desktopOrHome());
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -139,6 +139,35 @@ TEST(QtFolderDialog, RealDialogPreselectsTheStartFolderAndReturnsTheChoice)
     EXPECT_FALSE(preselected.contains(env.root() + QStringLiteral("/gone")));
 }
 
+// With nothing to preselect the picker opens at the desktop, as the shell's tree does, or at
+// the home folder when there is no desktop folder; never in the program's working folder.
+TEST(QtFolderDialog, WithoutAStartFolderItOpensAtTheDesktop)
+{
+    TestEnvironment env;
+    const QString home = QDir(qEnvironmentVariable("HOME")).absolutePath();
+    const QString gone = TestEnvironment::windowsPath(env.root() + QStringLiteral("/gone"));
+    QtFolderDialog dialog;
+    for (const bool hasDesktop : {true, false}) {
+        if (hasDesktop)
+            QDir().mkpath(home + QStringLiteral("/Desktop"));
+        else
+            QDir(home + QStringLiteral("/Desktop")).removeRecursively();
+        const QString expected = hasDesktop ? home + QStringLiteral("/Desktop") : home;
+        for (const QString& start : {QString(), gone}) {
+            SCOPED_TRACE((start + (hasDesktop ? QStringLiteral(" with") : QStringLiteral(" without")) +
+                          QStringLiteral(" a desktop"))
+                             .toStdString());
+            QString opened;
+            whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
+                opened = QDir(d.directory()).absolutePath();
+                d.reject();
+            });
+            EXPECT_EQ(dialog.browseForFolder(QStringLiteral("Please select folder:"), start), QString());
+            EXPECT_EQ(opened, expected);
+        }
+    }
+}
+
 TEST(QtFolderDialog, FolderNamedOutsideTheCodePageComesBackWithQuestionMarks)
 {
     TestEnvironment env;
