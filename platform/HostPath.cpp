@@ -4,9 +4,17 @@ namespace HostPath {
 
 std::optional<QString> toHost(const QString& windowsPath)
 {
-    if (windowsPath.size() < 2 || windowsPath.at(1) != u':' || windowsPath.at(0).toUpper() != u'C')
+    // Win32 takes "/" as a separator too, and a path rooted without a drive is on the current
+    // drive, which is C: here; so a host path typed or pasted by the user names what it says.
+    QString path = windowsPath;
+    path.replace(u'/', u'\\');
+    if (path.startsWith(QStringLiteral("\\\\")))
+        return std::nullopt; // a network (or device) path
+    if (path.startsWith(u'\\'))
+        path.prepend(QStringLiteral("C:"));
+    if (path.size() < 2 || path.at(1) != u':' || path.at(0).toUpper() != u'C')
         return std::nullopt;
-    QString rest = windowsPath.mid(2);
+    QString rest = path.mid(2);
     if (!rest.isEmpty() && rest.at(0) != u'\\')
         return std::nullopt; // "C:relative" names a drive-relative path; nothing here
     rest.replace(u'\\', u'/');

@@ -5,7 +5,8 @@
 
 // Paths inside the program are Windows path text ("C:\Data\Q1.xlsx"). The drive C: is the
 // host's root; drive letters are case-insensitive. Other drives and network paths name nothing
-// on this host.
+// on this host. As in Win32, "/" separates as "\" does, and a path rooted without a drive
+// ("\tmp\out", "/tmp/out") is on the current drive, C:.
 namespace HostPath {
 
 // The host path for Windows path text, or nothing when the text names no host location

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace PdfWriter {
 
 namespace {
@@ -19,7 +21,8 @@ RunTimeError printerError(const QString& detail)
 
 QString folderText(const QString& windowsPath)
 {
-    return windowsPath.left(windowsPath.lastIndexOf(u'\\') + 1);
+    // "/" separates as a backslash does, as in Win32: a folder may be typed either way.
+    return windowsPath.left(std::max(windowsPath.lastIndexOf(u'\\'), windowsPath.lastIndexOf(u'/')) + 1);
 }
 
 } // namespace

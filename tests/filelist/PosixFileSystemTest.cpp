@@ -1,6 +1,7 @@
 #include "QtPrinting.h"
 #include "FileTree.h"
 
+#include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 #include "platform/posix/PosixFileSystem.h"
 
@@ -227,6 +228,58 @@ TEST_F(PosixFileSystemTest, ListingMatchesTheShortNamesOfLongerExtensions)
     for (const auto& row : rows)
         EXPECT_EQ(fs.listDirectory(folder + QString::fromLatin1(row.pattern), 0), row.expected)
             << row.pattern;
+}
+
+TEST(HostPathTest, SlashesAndPathsRootedWithoutADriveAreOnDriveC)
+{
+    const struct
+    {
+        const char* text;
+        const char* host; // nullptr: names nothing here
+    } rows[] = {
+        {"/tmp/out", "/tmp/out"},
+        {"\\tmp\\out", "/tmp/out"},
+        {"/tmp/out/", "/tmp/out/"},
+        {"/tmp/out\\Book.pdf", "/tmp/out/Book.pdf"},
+        {"C:/tmp/out", "/tmp/out"},
+        {"c:\\tmp/out", "/tmp/out"},
+        {"/", "/"},
+        {"\\", "/"},
+        {"//srv/share/a.xlsx", nullptr},
+        {"\\\\srv\\share\\a.xlsx", nullptr},
+        {"/\\srv/share", nullptr},
+        {"D:/Out", nullptr},
+        {"C:tmp/out", nullptr},
+        {"tmp/out", nullptr},
+    };
+    for (const auto& row : rows) {
+        const std::optional<QString> host = HostPath::toHost(QString::fromLatin1(row.text));
+        if (row.host)
+            EXPECT_EQ(host, std::optional<QString>(QString::fromLatin1(row.host))) << row.text;
+        else
+            EXPECT_FALSE(host.has_value()) << row.text;
+    }
+}
+
+// A host path typed by the user names the same file as its Windows form, in every operation.
+TEST_F(PosixFileSystemTest, HostPathTextNamesTheSameFiles)
+{
+    tree.file(QStringLiteral("out/Book.xlsx"));
+    const QString host = tree.host(QStringLiteral("out"));
+    QString backslashed = host;
+    backslashed.replace(u'/', u'\\');
+    for (const QString& folder : {host, backslashed, QStringLiteral("C:") + host}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_EQ(fs.attributes(folder), FileAttribute::Directory);
+        EXPECT_EQ(fs.attributes(folder + QStringLiteral("/Book.xlsx")), FileAttribute::Archive);
+        EXPECT_TRUE(fs.canOpen(folder + QStringLiteral("\\Book.xlsx")));
+        EXPECT_EQ(fs.listDirectory(folder + QStringLiteral("/*.xls"), 6),
+                  QStringList{QStringLiteral("Book.xlsx")});
+        EXPECT_FALSE(fs.getFolder(folder).isRootFolder);
+    }
+    EXPECT_TRUE(fs.getFolder(QStringLiteral("/")).isRootFolder);
+    fs.deleteFile(host + QStringLiteral("/Book.xlsx"));
+    EXPECT_FALSE(QFile::exists(host + QStringLiteral("/Book.xlsx")));
 }
 
 TEST(WildcardTest, MatchesStarAndQuestionMarkWithoutCase)

@@ -1,9 +1,9 @@
+#include "printer/PrinterSpooler.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/Ansi.h"
 #include "platform/RunTimeError.h"
 #include "platform/registry/RegistryFile.h"
 #include "printer/PdfWriter.h"
-#include "printer/PrinterSpooler.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +94,36 @@ TEST_F(PrinterSpoolerTest, WritesTheJobWhereTheRegistrySaysWithoutAsking)
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Q1 \u00E9t\u00E9.pdf")});
 }
 
+// As in Win32, "/" separates and a path rooted without a drive is on drive C:, so a folder
+// typed as a host path gets its PDFs; the program joins the name on with a backslash.
+TEST_F(PrinterSpoolerTest, AcceptsSlashesAndPathsRootedWithoutADrive)
+{
+    const QString out = env.mkdir(QStringLiteral("typed"));
+    QString backslashed = out;
+    backslashed.replace(u'/', u'\\');
+    const struct
+    {
+        const char* what;
+        QString outputFile;
+    } rows[] = {
+        {"host path", out + QStringLiteral("/Q1.pdf")},
+        {"host folder, program's separator", out + QStringLiteral("\\Q1.pdf")},
+        {"host folder typed with a slash", out + QStringLiteral("/\\Q1.pdf")},
+        {"rooted without a drive", backslashed + QStringLiteral("\\Q1.pdf")},
+        {"drive with slashes", QStringLiteral("c:") + out + QStringLiteral("/Q1.pdf")},
+    };
+    for (const auto& row : rows) {
+        QFile::remove(out + QStringLiteral("/Q1.pdf"));
+        handOver(row.outputFile);
+        const QString jobFile = job(row.what);
+        const QByteArray content = readAll(jobFile);
+        spooler.print(pdfWriter, jobFile, QStringLiteral("Q1.xlsx"));
+        EXPECT_EQ(readAll(out + QStringLiteral("/Q1.pdf")), content) << row.what;
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Q1.pdf")})
+            << row.what;
+    }
+}
+
 TEST_F(PrinterSpoolerTest, ReplacesAnOlderFileOfTheSameName)
 {
     const QString target = env.writeFile(QStringLiteral("out/Q1.pdf"), "an older, longer file that must be gone");
@@ -168,6 +198,10 @@ TEST_F(PrinterSpoolerTest, APathItCannotWriteFailsThePrint)
          QStringLiteral("the folder \"D:\\out\\\" does not exist")},
         {"network path", QStringLiteral("\\\\server\\share\\Q1.pdf"), ErrorNumber::PathNotFound,
          QStringLiteral("does not exist")},
+        {"network path with slashes", QStringLiteral("//server/share/Q1.pdf"), ErrorNumber::PathNotFound,
+         QStringLiteral("the folder \"//server/share/\" does not exist")},
+        {"missing host folder", env.root() + QStringLiteral("/missing/Q1.pdf"), ErrorNumber::PathNotFound,
+         QStringLiteral("the folder \"") + env.root() + QStringLiteral("/missing/\" does not exist")},
         {"a folder of that name", root + QStringLiteral("\\a folder.pdf"), ErrorNumber::PathFileAccessError,
          QStringLiteral("a folder of that name exists")},
         {"name too long", root + u'\\' + QString(300, u'x') + QStringLiteral(".pdf"),
