@@ -45,13 +45,16 @@ void printJob(Registry& registry, const QString& jobFile, const QString& documen
     const auto host = HostPath::toHost(output);
     const QFileInfo target(host.value_or(QString()));
     if (!host || !QFileInfo(target.absolutePath()).isDir())
-        throw RunTimeError(ErrorNumber::PathNotFound,
-                           QStringLiteral("Path not found: the folder \"%1\" does not exist, so %2 cannot save \"%3\".")
-                               .arg(folderText(output), kName, output));
+        throw RunTimeError(
+            ErrorNumber::PathNotFound,
+            QStringLiteral("Path not found: the folder \"%1\" does not exist, so %2 cannot save \"%3\", "
+                           "the PDF of \"%4\".")
+                .arg(folderText(output), kName, output, documentName));
     const auto accessError = [&](const QString& reason) {
-        return RunTimeError(ErrorNumber::PathFileAccessError,
-                            QStringLiteral("Path/File access error: %1 cannot write \"%2\" (%3).")
-                                .arg(kName, output, reason));
+        return RunTimeError(
+            ErrorNumber::PathFileAccessError,
+            QStringLiteral("Path/File access error: %1 cannot write \"%2\", the PDF of \"%3\" (%4).")
+                .arg(kName, output, documentName, reason));
     };
     if (target.isDir())
         throw accessError(QStringLiteral("a folder of that name exists"));

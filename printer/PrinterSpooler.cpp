@@ -13,12 +13,15 @@ void PrinterSpooler::print(const QString& deviceName, const QString& jobFile, co
     const auto it = std::find_if(printers.begin(), printers.end(),
                                  [&](const PrinterInfo& p) { return p.deviceName == deviceName; });
     if (it == printers.end())
-        throw RunTimeError(PdfWriter::kPrinterError,
-                           QStringLiteral("Printer error: the printer \"%1\" is not installed.").arg(deviceName));
+        throw RunTimeError(
+            PdfWriter::kPrinterError,
+            QStringLiteral("Printer error: \"%1\" cannot be printed: the printer \"%2\" is not installed.")
+                .arg(documentName, deviceName));
     if (it->port.compare(PdfWriter::kPort, Qt::CaseInsensitive) != 0)
-        throw RunTimeError(PdfWriter::kPrinterError,
-                           QStringLiteral("Printer error: \"%1\" prints to the port %2, which has no device on this "
-                                          "computer; only printers on %3 (%4) can print here.")
-                               .arg(deviceName, it->port, PdfWriter::kPort, PdfWriter::kName));
+        throw RunTimeError(
+            PdfWriter::kPrinterError,
+            QStringLiteral("Printer error: \"%1\" cannot be printed: \"%2\" prints to the port %3, which "
+                           "has no device on this computer; only printers on %4 (%5) can print here.")
+                .arg(documentName, deviceName, it->port, PdfWriter::kPort, PdfWriter::kName));
     PdfWriter::printJob(m_registry, jobFile, documentName);
 }

@@ -215,6 +215,8 @@ TEST_F(PrinterSpoolerTest, APathItCannotWriteFailsThePrint)
         EXPECT_EQ(e.number(), c.number) << c.what;
         EXPECT_TRUE(e.description().contains(c.inDescription)) << c.what << ": " << qPrintable(e.description());
         EXPECT_TRUE(QFile::exists(jobFile)) << c.what;
+        EXPECT_TRUE(e.description().contains(QStringLiteral("\"Q1.xlsx\"")))
+            << c.what << ": " << qPrintable(e.description());
     }
     EXPECT_TRUE(QFileInfo(env.root() + QStringLiteral("/a folder.pdf")).isDir());
     EXPECT_EQ(readAll(env.root() + QStringLiteral("/plain.txt")), QByteArray("not a folder"));
@@ -229,6 +231,8 @@ TEST_F(PrinterSpoolerTest, OnlyInstalledPrintersOnItsPortPrint)
     RunTimeError missing = failingPrint(QStringLiteral("Kestrane PDF Writer (Copy 2)"), job("x"));
     EXPECT_EQ(missing.number(), PdfWriter::kPrinterError);
     EXPECT_TRUE(missing.description().contains(QStringLiteral("is not installed")));
+    EXPECT_TRUE(missing.description().contains(QStringLiteral("\"Q1.xlsx\" cannot be printed")))
+        << qPrintable(missing.description());
 
     // Names are exact: another spelling is another, uninstalled printer.
     EXPECT_EQ(failingPrint(QStringLiteral("kestrane pdf writer"), job("x")).number(), PdfWriter::kPrinterError);
@@ -236,6 +240,8 @@ TEST_F(PrinterSpoolerTest, OnlyInstalledPrintersOnItsPortPrint)
     RunTimeError other = failingPrint(QStringLiteral("Office Printer"), job("x"));
     EXPECT_EQ(other.number(), PdfWriter::kPrinterError);
     EXPECT_TRUE(other.description().contains(QStringLiteral("LPT1:"))) << qPrintable(other.description());
+    EXPECT_TRUE(other.description().contains(QStringLiteral("\"Q1.xlsx\" cannot be printed")))
+        << qPrintable(other.description());
     EXPECT_FALSE(QFile::exists(target));
 }
 
