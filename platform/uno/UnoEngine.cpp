@@ -75,14 +75,64 @@ RunTimeError disconnected()
     return RunTimeError(kRemoteServerUnavailable, QStringLiteral("The remote server machine does not exist or is unavailable"));
 }
 
-RunTimeError objectDefinedError()
+// Where a description points the user: the workbook by its file name, and the sheet where one
+// is involved. After a run over many workbooks the report is all the user has to go on.
+QString placeOf(const QString& fileName, const QString& sheetName = {})
 {
-    return RunTimeError::engineError(QStringLiteral("Application-defined or object-defined error"));
+    return sheetName.isEmpty() ? QStringLiteral("'%1'").arg(fileName)
+                               : QStringLiteral("the sheet '%1' of '%2'").arg(sheetName, fileName);
 }
 
-RunTimeError nothingToPrint(const QString& what)
+RunTimeError objectDefinedError(const QString& place = {})
 {
-    return RunTimeError::engineError(QStringLiteral("Nothing to print: %1.").arg(what));
+    const QString text = QStringLiteral("Application-defined or object-defined error");
+    return RunTimeError::engineError(place.isEmpty() ? text : QStringLiteral("%1 in %2").arg(text, place));
+}
+
+RunTimeError nothingToPrint(const QString& place, const QString& what)
+{
+    return RunTimeError::engineError(QStringLiteral("Nothing to print in %1: %2.").arg(place, what));
+}
+
+// The engine's own failures (its messages, a call that ran out of time, its death) know nothing
+// of the workbook they happened to; the engine's descriptions that name it already pass as they
+// are. Errors in the runtime's fixed wording keep it.
+RunTimeError naming(const RunTimeError& error, const QString& fileName)
+{
+    if (error.number() != ErrorNumber::EngineMethodFailed || fileName.isEmpty() ||
+        error.description().contains(QStringLiteral("'%1'").arg(fileName)))
+        return error;
+    return RunTimeError::engineError(QStringLiteral("%1 (workbook '%2')").arg(error.description(), fileName));
+}
+
+// An engine call made for one workbook, whose failures name it.
+template <typename F>
+auto guardedFor(const QString& fileName, EngineProcess& process, std::chrono::milliseconds limit, F&& fn)
+    -> decltype(fn())
+{
+    try {
+        return process.guarded(limit, std::forward<F>(fn));
+    } catch (const RunTimeError& e) {
+        throw naming(e, fileName);
+    }
+}
+
+// The name of the sheet that a selection to print lies on; "" for the whole workbook.
+QString sheetOfSelection(const uno::Reference<frame::XModel>& model, const uno::Any& selection)
+{
+    if (!selection.hasValue())
+        return {};
+    uno::Reference<container::XNamed> named(selection, uno::UNO_QUERY);
+    if (!named.is()) {
+        const uno::Reference<sheet::XCellRangeAddressable> range(selection, uno::UNO_QUERY);
+        if (!range.is())
+            return {};
+        const uno::Reference<container::XIndexAccess> sheets(
+            uno::Reference<sheet::XSpreadsheetDocument>(model, uno::UNO_QUERY_THROW)->getSheets(),
+            uno::UNO_QUERY_THROW);
+        named.set(sheets->getByIndex(range->getRangeAddress().Sheet), uno::UNO_QUERY);
+    }
+    return named.is() ? toQ(named->getName()) : QString();
 }
 
 // The import filter for each workbook format: an explicit filter keeps the engine from quietly
@@ -284,8 +334,13 @@ struct AppState
     template<typename F>
     auto call(F&& fn) -> decltype(fn())
     {
-        checkLive();
-        return engine->process.guarded(engine->options.callDeadline, std::forward<F>(fn));
+        try {
+            checkLive();
+            return engine->process.guarded(engine->options.callDeadline, std::forward<F>(fn));
+        } catch (const RunTimeError& e) {
+            const auto doc = activeDocument();
+            throw naming(e, doc ? doc->fileName : QString());
+        }
     }
 
     std::shared_ptr<DocState> activeDocument() const
@@ -352,13 +407,14 @@ struct AppState
     // active printer. Nothing to print gives no job and an error, as a real print does.
     void print(DocState& doc, const uno::Any& selection, const QString& nothingText)
     {
-        checkLive();
+        const QString place =
+            placeOf(doc.fileName, call([&] { return sheetOfSelection(doc.model, selection); }));
         const PrinterInfo target = currentPrinter();
         const QString job = engine->process.jobFolder() + QStringLiteral("/job-%1.pdf").arg(++engine->jobNumber);
-        engine->process.guarded(engine->options.printDeadline, [&] {
+        guardedFor(doc.fileName, engine->process, engine->options.printDeadline, [&] {
             uno::Reference<sheet::XSpreadsheet> sheet(selection, uno::UNO_QUERY);
             if (sheet.is() && isBlank(doc.model, sheet))
-                throw nothingToPrint(nothingText);
+                throw nothingToPrint(place, nothingText);
             if (!selection.hasValue()) {
                 const uno::Reference<container::XIndexAccess> all(
                     uno::Reference<sheet::XSpreadsheetDocument>(doc.model, uno::UNO_QUERY_THROW)->getSheets(), uno::UNO_QUERY_THROW);
@@ -368,7 +424,7 @@ struct AppState
                     anything = isVisible(each) && !isBlank(doc.model, each);
                 }
                 if (!anything)
-                    throw nothingToPrint(nothingText);
+                    throw nothingToPrint(place, nothingText);
             }
             uno::Reference<view::XRenderable> renderable(doc.model, uno::UNO_QUERY_THROW);
             const uno::Sequence<beans::PropertyValue> noOptions;
@@ -386,7 +442,7 @@ struct AppState
                 }
             }
             if (!pages)
-                throw nothingToPrint(nothingText);
+                throw nothingToPrint(place, nothingText);
             std::vector<beans::PropertyValue> filterData;
             if (selection.hasValue())
                 filterData.push_back(property("Selection", selection));
@@ -400,7 +456,8 @@ struct AppState
         });
         if (QFileInfo(job).size() <= 0) {
             QFile::remove(job);
-            throw RunTimeError::engineError(QStringLiteral("The spreadsheet engine did not produce the print job."));
+            throw RunTimeError::engineError(
+                QStringLiteral("The spreadsheet engine did not produce the print job of %1.").arg(place));
         }
         try {
             engine->printers.print(target.deviceName, job, doc.fileName);
@@ -423,7 +480,7 @@ public:
     void printOut(int copies, bool) override
     {
         if (copies < 1)
-            throw objectDefinedError();
+            throw objectDefinedError(placeOf(m_doc->fileName));
         if (m_doc->closed)
             throw disconnected();
         const bool empty = m_app->call([&] {
@@ -435,8 +492,12 @@ public:
                 emptyCells += qint64(a.EndColumn - a.StartColumn + 1) * (a.EndRow - a.StartRow + 1);
             return emptyCells >= cells;
         });
-        if (empty)
-            throw nothingToPrint(QStringLiteral("the selected cells are empty"));
+        if (empty) {
+            const QString sheet =
+                m_app->call([&] { return sheetOfSelection(m_doc->model, uno::Any(m_range)); });
+            throw nothingToPrint(placeOf(m_doc->fileName, sheet),
+                                 QStringLiteral("the selected cells are empty"));
+        }
         m_app->print(*m_doc, uno::Any(m_range), QStringLiteral("the selected cells are empty"));
     }
 
@@ -459,7 +520,9 @@ public:
     {
         live();
         if (!visible())
-            throw RunTimeError::engineError(QStringLiteral("Select method of Worksheet class failed"));
+            throw RunTimeError::engineError(
+                QStringLiteral("Select method of Worksheet class failed: %1 is hidden.")
+                    .arg(placeOf(m_doc->fileName, name())));
         m_app->call([&] {
             uno::Reference<sheet::XSpreadsheetView> view(m_app->view(*m_doc), uno::UNO_QUERY_THROW);
             view->setActiveSheet(m_sheet);
@@ -473,13 +536,15 @@ public:
     {
         live();
         if (row < 1 || column < 1)
-            throw objectDefinedError();
+            throw objectDefinedError(placeOf(m_doc->fileName, name()));
         return m_app->call([&] {
             try {
                 const auto cell = m_sheet->getCellByPosition(column - 1, row - 1);
                 return toQ(uno::Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString());
             } catch (const lang::IndexOutOfBoundsException&) {
-                throw objectDefinedError();
+                const QString sheet =
+                    toQ(uno::Reference<container::XNamed>(m_sheet, uno::UNO_QUERY_THROW)->getName());
+                throw objectDefinedError(placeOf(m_doc->fileName, sheet));
             }
         });
     }
@@ -564,7 +629,7 @@ public:
     {
         live();
         if (copies < 1)
-            throw objectDefinedError();
+            throw objectDefinedError(placeOf(m_doc->fileName));
         m_app->print(*m_doc, uno::Any(), QStringLiteral("the workbook has no visible sheet with anything on it"));
     }
 
@@ -721,7 +786,7 @@ private:
             if (sheet->name() == toQ(name))
                 return sheet;
         }
-        throw objectDefinedError();
+        throw objectDefinedError(placeOf(doc->fileName));
     }
 
     std::shared_ptr<AppState> m_state;
@@ -778,7 +843,8 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
 
     ++m_state->engine->documentsSinceStart;
     m_state->checkLive();
-    const uno::Reference<frame::XModel> model = m_state->process().guarded(m_state->engine->options.openDeadline, [&] {
+    const auto openDeadline = m_state->engine->options.openDeadline;
+    const uno::Reference<frame::XModel> model = guardedFor(name, m_state->process(), openDeadline, [&] {
         uno::Reference<lang::XComponent> component;
         try {
             if (filter.isEmpty()) {

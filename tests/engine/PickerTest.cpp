@@ -136,7 +136,10 @@ TEST_F(Picker, ABlockOnTheShownSheetAndAnEmptyBlock)
     const auto empty = pick(*app, QStringLiteral("Z100:Z200"), QStringLiteral("Return"));
     ASSERT_TRUE(empty);
     const auto jobs = printers().jobs().size();
-    EXPECT_TRUE(raised([&] { empty->printOut(1, true); }).description().startsWith(QStringLiteral("Nothing to print")));
+    EXPECT_EQ(
+        raised([&] { empty->printOut(1, true); }).description(),
+        QStringLiteral(
+            "Nothing to print in the sheet 'Market Rates' of '56278.xlsx': the selected cells are empty."));
     EXPECT_EQ(printers().jobs().size(), jobs);
     app->quit();
 }

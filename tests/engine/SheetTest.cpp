@@ -56,8 +56,13 @@ TEST_F(Sheets, ListEverySheetInOrderWithNameVisibilityAndUsedRange)
     }
     EXPECT_EQ(sheets[0]->cellText(2, 1), QStringLiteral("ALPHA-TWO"));
     EXPECT_EQ(sheets[0]->cellText(1048576, 16384), QString());
-    EXPECT_EQ(raised([&] { sheets[0]->cellText(0, 1); }).number(), 1004);
-    EXPECT_EQ(raised([&] { sheets[0]->cellText(1, 16385); }).number(), 1004);
+    for (const auto& [row, column] : {std::pair{0, 1}, std::pair{1, 16385}}) {
+        const RunTimeError e = raised([&] { sheets[0]->cellText(row, column); });
+        EXPECT_EQ(e.number(), 1004);
+        EXPECT_EQ(e.description(),
+                  QStringLiteral(
+                      "Application-defined or object-defined error in the sheet 'Alpha' of 'mixed.fods'"));
+    }
     app->quit();
 }
 
@@ -72,7 +77,9 @@ TEST_F(Sheets, SelectingMakesTheSheetActiveAndAHiddenSheetCannotBeSelected)
     EXPECT_EQ(app->activeSheet()->index(), 4);
     const RunTimeError e = raised([&] { sheets[1]->select(); });
     EXPECT_EQ(e.number(), 1004);
-    EXPECT_EQ(e.description(), QStringLiteral("Select method of Worksheet class failed"));
+    EXPECT_EQ(e.description(),
+              QStringLiteral(
+                  "Select method of Worksheet class failed: the sheet 'Secret' of 'mixed.fods' is hidden."));
     EXPECT_EQ(app->activeSheet()->name(), QStringLiteral("Long"));
     app->quit();
 }
@@ -112,7 +119,9 @@ TEST_F(Sheets, EachSelectedSheetPrintsOnlyItselfBesideHiddenAndEmptySheets)
     sheets[2]->select();
     const auto jobs = printers().jobs().size();
     const RunTimeError e = raised([&] { app->printOutSelectedSheets(1, true); });
-    EXPECT_TRUE(e.description().startsWith(QStringLiteral("Nothing to print"))) << qPrintable(e.description());
+    EXPECT_EQ(e.description(),
+              QStringLiteral(
+                  "Nothing to print in the sheet 'Empty' of 'mixed.fods': the selected sheet is empty."));
     EXPECT_EQ(printers().jobs().size(), jobs);
     app->quit();
 }
@@ -188,9 +197,10 @@ TEST_F(Sheets, PrintAreaOfAnOldWorkbookAndItsEmptySheets)
     EXPECT_TRUE(Pdf::text(pdf).contains(QStringLiteral("hi this is some text")));
     for (int empty : {1, 2}) {
         sheets[empty]->select();
-        EXPECT_TRUE(raised([&] { app->printOutSelectedSheets(1, true); })
-                        .description()
-                        .startsWith(QStringLiteral("Nothing to print")));
+        EXPECT_EQ(raised([&] { app->printOutSelectedSheets(1, true); }).description(),
+                  QStringLiteral("Nothing to print in the sheet 'Sheet%1' of 'SimpleWithPrintArea.xls': the "
+                                 "selected sheet is empty.")
+                      .arg(empty + 1));
     }
     app->quit();
 }

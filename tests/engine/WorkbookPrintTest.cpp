@@ -64,7 +64,10 @@ TEST_P(WorkbookPrint, PrintsTheWholeWorkbookAsOneJob)
         // A workbook whose sheets are all empty has nothing to print: no job at all.
         const RunTimeError e = raised([&] { book->printOut(1, true); });
         EXPECT_EQ(e.number(), 1004);
-        EXPECT_TRUE(e.description().startsWith(QStringLiteral("Nothing to print"))) << qPrintable(e.description());
+        EXPECT_EQ(
+            e.description(),
+            QStringLiteral("Nothing to print in '%1': the workbook has no visible sheet with anything on it.")
+                .arg(file));
         EXPECT_EQ(printers().jobs().size(), jobsBefore);
     } else {
         book->printOut(1, true);
@@ -129,7 +132,10 @@ TEST_P(NothingToPrint, RaisesInsteadOfPrintingABlankPage)
     const auto jobsBefore = printers().jobs().size();
     const RunTimeError e = raised([&] { book->printOut(1, true); });
     EXPECT_EQ(e.number(), 1004);
-    EXPECT_TRUE(e.description().startsWith(QStringLiteral("Nothing to print"))) << qPrintable(e.description());
+    EXPECT_EQ(
+        e.description(),
+        QStringLiteral("Nothing to print in '%1': the workbook has no visible sheet with anything on it.")
+            .arg(QString::fromUtf8(GetParam())));
     EXPECT_EQ(printers().jobs().size(), jobsBefore);
     app->quit();
 }

@@ -272,6 +272,47 @@ TEST_F(ExportEndToEnd, PasswordProtectedWorkbookIsReportedOnceAndSkipped)
     EXPECT_EQ(messages(), QStringList{u"Done."_s});
 }
 
+// After a run over many workbooks the reports are all the user has to tell which ones failed:
+// each names its workbook, whether it could not be opened or had nothing to print.
+TEST_F(ExportEndToEnd, EveryReportNamesItsWorkbook)
+{
+    addFixture(u"simple09.xlsx"_s, u"Empty.xlsx"_s);
+    addFixture(u"truncated_Book1.xlsx"_s, u"Damaged.xlsx"_s);
+    addFixture(u"AverageTaxRates.xlsx"_s, u"Good.xlsx"_s);
+    addFixture(u"password.xls"_s, u"Locked.xls"_s);
+    addFixture(u"BadWorkbook.xlsx"_s, u"NoSheets.xlsx"_s);
+    const QStringList failing = {u"Empty.xlsx"_s, u"Damaged.xlsx"_s, u"Locked.xls"_s, u"NoSheets.xlsx"_s};
+    const struct
+    {
+        const char* mode;
+        int option;
+    } modes[] = {{"all sheets", 1}, {"active sheet", 3}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.mode);
+        m_reporter.reports.clear();
+        m_fakes.ui.messages.clear();
+        choose(mode.option, 5, true);
+
+        m_run->PushButton2_Click();
+
+        ASSERT_EQ(m_reporter.reports.size(), failing.size()) << reportsText();
+        for (qsizetype i = 0; i < failing.size(); ++i)
+            EXPECT_TRUE(m_reporter.reports[i].description.contains(u'\'' + failing[i] + u'\''))
+                << failing[i].toStdString() << ": " << reportsText();
+        EXPECT_EQ(m_reporter.reports[0].location, u"in Quennet2021/08/31.Excel1.Print_PDF "_s);
+        EXPECT_TRUE(m_reporter.reports[0].description.startsWith(u"Nothing to print in "_s)) << reportsText();
+        EXPECT_EQ(m_reporter.reports[1].description,
+                  u"The file 'Damaged.xlsx' is damaged or is not a workbook."_s);
+        EXPECT_TRUE(
+            m_reporter.reports[2].description.startsWith(u"The file 'Locked.xls' is password-protected."_s))
+            << reportsText();
+        EXPECT_EQ(pdfsIn(m_out), QStringList{u"Good.pdf"_s});
+        EXPECT_EQ(messages(), QStringList{u"Done."_s});
+    }
+    EXPECT_EQ(m_reporter.reports[0].description,
+              u"Nothing to print in the sheet 'Sheet1' of 'Empty.xlsx': the selected sheet is empty."_s);
+}
+
 // The user, played by the test, picks a block in the engine's own window by typing its
 // address into the picker and pressing Enter; a second workbook's picker is cancelled with
 // Escape.
