@@ -915,7 +915,9 @@ std::shared_ptr<ExcelRange> UnoApplication::inputBoxRange(const QString& prompt,
         throw RunTimeError::objectNotSet();
     if (m_state->process().headless())
         throw RunTimeError::engineError(
-            QStringLiteral("Picking cells needs the spreadsheet engine's window, and no display is available."));
+            QStringLiteral(
+                "Picking cells in '%1' needs the spreadsheet engine's window, and no display is available.")
+                .arg(doc->fileName));
 
     rtl::Reference<RangeSelectionWaiter> waiter(new RangeSelectionWaiter);
     uno::Reference<sheet::XRangeSelection> selection;
