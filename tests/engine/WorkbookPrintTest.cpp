@@ -175,11 +175,31 @@ TEST_F(OpenPaths, NamesWithSpacesHashPercentAndAccentsOpen)
     }
 }
 
+// As in Win32, "/" separates too and a path rooted without a drive is on drive C:.
+TEST_F(OpenPaths, SlashesAndPathsRootedWithoutADriveOpen)
+{
+    const QString host = env().root() + QStringLiteral("/typed/Q1 report.xlsx");
+    copyFixture(QStringLiteral("landscape01.xlsx"), QStringLiteral("typed/Q1 report.xlsx"));
+    QString backslashed = host;
+    backslashed.replace(u'/', u'\\');
+    QString mixed = host;
+    mixed.replace(QStringLiteral("/Q1"), QStringLiteral("\\Q1"));
+    for (const QString& path : {host, backslashed, mixed, QStringLiteral("c:") + host}) {
+        SCOPED_TRACE(path.toStdString());
+        auto app = engine().createApplication();
+        ASSERT_NO_THROW(app->workbooksOpen(path));
+        EXPECT_EQ(app->workbooks(1)->worksheets().size(), 1u);
+        app->quit();
+    }
+}
+
 TEST_F(OpenPaths, MissingFilesAndOtherDrivesAreNotFound)
 {
     auto app = engine().createApplication();
     const QString missing = TestEnvironment::windowsPath(env().root() + QStringLiteral("/no such.xlsx"));
-    for (const QString& path : {missing, QStringLiteral("D:\\Data\\Q1.xlsx"), QStringLiteral("\\\\server\\share\\Q1.xlsx")}) {
+    for (const QString& path :
+         {missing, QStringLiteral("D:\\Data\\Q1.xlsx"), QStringLiteral("\\\\server\\share\\Q1.xlsx"),
+          QStringLiteral("//server/share/Q1.xlsx")}) {
         const RunTimeError e = raised([&] { app->workbooksOpen(path); });
         EXPECT_EQ(e.number(), 1004);
         EXPECT_EQ(e.description(), QStringLiteral("'%1' could not be found. Check the spelling of the file name, and verify "
