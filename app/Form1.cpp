@@ -58,21 +58,22 @@ void Form1::Form_Load()
 void Form1::restoreOptions(Trap& trap)
 {
     Form1Controls& c = m_controls;
-    trap.step(132, [&] { c.option1.setValue(m_store.readYesNo(SettingsKey::Option6, true)); });
-    trap.step(134, [&] { c.option2.setValue(m_store.readYesNo(SettingsKey::Option2, false)); });
-    trap.step(136, [&] { c.option3.setValue(m_store.readYesNo(SettingsKey::Option1, false)); });
-    trap.step(138, [&] { c.option4.setValue(m_store.readYesNo(SettingsKey::Option3, false)); });
+    auto restoreGroup = [&](OptionGroup group) {
+        for (const OptionSetting& setting : kOptionSettings) {
+            if (setting.group == group)
+                trap.step(setting.restoreTag,
+                          [&] { c.option(setting.option).setValue(m_store.readYesNo(setting.key, setting.defaultOn)); });
+        }
+    };
+    restoreGroup(OptionGroup::Export);
     trap.step(140, [&] {
         // The desktop is only asked for when it is needed: a stored folder must not depend on
         // the shell being able to name the desktop.
         const std::optional<QString> stored = m_store.readIfPresent(SettingsKey::Location);
         c.text1.setText(stored ? *stored : DesktopFolder(m_services.shell));
     });
-    trap.step(142, [&] { c.option5.setValue(m_store.readYesNo(SettingsKey::Option4, true)); });
-    trap.step(144, [&] { c.option6.setValue(m_store.readYesNo(SettingsKey::Option5, false)); });
-    trap.step(144, [&] { c.option7.setValue(m_store.readYesNo(SettingsKey::Option7, false)); });
-    trap.step(146, [&] { c.option8.setValue(m_store.readYesNo(SettingsKey::Option8, true)); });
-    trap.step(148, [&] { c.option9.setValue(m_store.readYesNo(SettingsKey::Option9, false)); });
+    restoreGroup(OptionGroup::Naming);
+    restoreGroup(OptionGroup::Location);
 }
 
 void Form1::Form_Unload() { m_services.ui.endProgram(); }

@@ -46,9 +46,6 @@ public:
         }
     }
 
-    const QString& location() const { return m_location; }
-    ErrorReporter& reporter() { return m_reporter; }
-
 private:
     ErrorReporter& m_reporter;
     QString m_location;

@@ -161,4 +161,12 @@ struct Form1Controls
     TextBoxControl& text1;
     FrameControl& frame2;
     ProgressBarControl& progressBar1;
+
+    // OptionN by its number, 1 to 9.
+    OptionButtonControl& option(int n) const
+    {
+        OptionButtonControl* const options[] = {&option1, &option2, &option3, &option4, &option5,
+                                                &option6, &option7, &option8, &option9};
+        return *options[n - 1];
+    }
 };

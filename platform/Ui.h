@@ -2,17 +2,10 @@
 
 #include <QPoint>
 #include <QString>
-#include <exception>
 
 enum class MsgBoxButtons { Ok, YesNo };
 enum class MsgBoxIcon { None, Exclamation };
 enum class MsgBoxResult { Ok, Yes, No };
-
-// Thrown by endProgram() in implementations that cannot end the process (test fakes).
-struct ProgramEnded : std::exception
-{
-    const char* what() const noexcept override { return "program ended"; }
-};
 
 // The toolkit services that are not controls of the window.
 class Ui

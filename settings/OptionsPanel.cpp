@@ -13,61 +13,23 @@ OptionsPanel::OptionsPanel(Form1Controls& controls, SettingsStore& store, Folder
 
 bool OptionsPanel::optionClick(int option)
 {
-    switch (option) {
-    case 1:
-        Option1_Click();
-        return true;
-    case 2:
-        Option2_Click();
-        return true;
-    case 3:
-        Option3_Click();
-        return true;
-    case 4:
-        Option4_Click();
-        return true;
-    case 5:
-        Option5_Click();
-        return true;
-    case 6:
-        Option6_Click();
-        return true;
-    case 7:
-        Option7_Click();
-        return true;
-    case 8:
-        Option8_Click();
-        return true;
-    case 9:
-        Option9_Click();
-        return true;
-    default:
-        return false;
+    for (const OptionSetting& setting : kOptionSettings) {
+        if (setting.option == option) {
+            writeGroup(setting.group);
+            return true;
+        }
     }
+    return false;
 }
 
-void OptionsPanel::writeExportGroup()
+void OptionsPanel::writeGroup(OptionGroup group)
 {
-    m_store.writeYesNo(SettingsKey::Option6, m_controls.option1.value());
-    m_store.writeYesNo(SettingsKey::Option2, m_controls.option2.value());
-    m_store.writeYesNo(SettingsKey::Option1, m_controls.option3.value());
-    m_store.writeYesNo(SettingsKey::Option3, m_controls.option4.value());
-}
-
-void OptionsPanel::writeNamingGroup()
-{
-    m_store.writeYesNo(SettingsKey::Option4, m_controls.option5.value());
-    m_store.writeYesNo(SettingsKey::Option5, m_controls.option6.value());
-    // Option7 has a key of its own, so the naming choice survives a restart whichever
-    // option of the group is on.
-    m_store.writeYesNo(SettingsKey::Option7, m_controls.option7.value());
-}
-
-void OptionsPanel::writeLocationGroup()
-{
-    m_store.writeYesNo(SettingsKey::Option8, m_controls.option8.value());
-    m_store.writeYesNo(SettingsKey::Option9, m_controls.option9.value());
-    m_controls.frame2.setEnabled(m_controls.option8.value());
+    for (const OptionSetting& setting : kOptionSettings) {
+        if (setting.group == group)
+            m_store.writeYesNo(setting.key, m_controls.option(setting.option).value());
+    }
+    if (group == OptionGroup::Location)
+        m_controls.frame2.setEnabled(m_controls.option8.value());
 }
 
 void OptionsPanel::Text1_Change()

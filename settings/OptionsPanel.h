@@ -2,6 +2,7 @@
 
 #include <QString>
 
+enum class OptionGroup;
 struct Form1Controls;
 class ErrorReporter;
 class FolderDialog;
@@ -20,29 +21,18 @@ class OptionsPanel
     OptionsPanel(Form1Controls& controls, SettingsStore& store, FolderDialog& folderDialog,
                  ErrorReporter& reporter);
 
-    // Option1..Option4: the export group, written as a whole.
-    void Option1_Click() { writeExportGroup(); }
-    void Option2_Click() { writeExportGroup(); }
-    void Option3_Click() { writeExportGroup(); }
-    void Option4_Click() { writeExportGroup(); }
-    // Option5..Option7: the naming group.
-    void Option5_Click() { writeNamingGroup(); }
-    void Option6_Click() { writeNamingGroup(); }
-    void Option7_Click() { writeNamingGroup(); }
-    // Option8, Option9: the save-location group, which also enables the output-folder box.
-    void Option8_Click() { writeLocationGroup(); }
-    void Option9_Click() { writeLocationGroup(); }
-
-    // Dispatches a click of Option1..Option9; true when the option belongs to this panel.
+    // Option1_Click to Option9_Click are one handler: the clicked option's whole group is
+    // written, in the order of the settings table (Option7 has a key of its own, so the
+    // naming choice survives a restart whichever option of the group is on). A click in the
+    // save-location group also enables the output-folder box when Option8 is on. True when
+    // the option belongs to this panel.
     bool optionClick(int option);
 
     void Text1_Change();
     void PushButton7_Click();
 
   private:
-    void writeExportGroup();
-    void writeNamingGroup();
-    void writeLocationGroup();
+    void writeGroup(OptionGroup group);
 
     Form1Controls& m_controls;
     SettingsStore& m_store;

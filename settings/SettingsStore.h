@@ -1,22 +1,41 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <optional>
 
 class SettingsBackend;
 
-// The names of the program's settings. The option keys do not follow the control numbers:
-// each constant is named after the key itself, and the comment says which control it holds.
+// The option groups of the window; a click on an option writes its whole group.
+enum class OptionGroup { Export, Naming, Location };
+
+// How one option button is remembered.
+struct OptionSetting
+{
+    int option;      // the window's OptionN
+    QString key;     // the settings key that holds it
+    bool defaultOn;  // its value on a first start
+    OptionGroup group;
+    int restoreTag;  // the start-up's line tag for restoring it
+};
+
+// Every option button, in the order the start-up restores them. The keys do not follow the
+// control numbers (Option1 is kept under "Option6", Option3 under "Option1"...): stored
+// settings of every earlier version use these names.
+inline const std::array<OptionSetting, 9> kOptionSettings = {{
+    {1, QStringLiteral("Option6"), true, OptionGroup::Export, 132},    // all sheets into one PDF
+    {2, QStringLiteral("Option2"), false, OptionGroup::Export, 134},   // each sheet into its own PDF
+    {3, QStringLiteral("Option1"), false, OptionGroup::Export, 136},   // the active sheet
+    {4, QStringLiteral("Option3"), false, OptionGroup::Export, 138},   // a block of cells
+    {5, QStringLiteral("Option4"), true, OptionGroup::Naming, 142},    // named after the workbook
+    {6, QStringLiteral("Option5"), false, OptionGroup::Naming, 144},   // named after the sheet
+    {7, QStringLiteral("Option7"), false, OptionGroup::Naming, 144},   // workbook and sheet name
+    {8, QStringLiteral("Option8"), true, OptionGroup::Location, 146},  // the chosen folder
+    {9, QStringLiteral("Option9"), false, OptionGroup::Location, 148}, // beside the workbook
+}};
+
+// The names of the program's other settings.
 namespace SettingsKey {
-inline const QString Option6 = QStringLiteral("Option6"); // Option1, export all sheets to one PDF
-inline const QString Option2 = QStringLiteral("Option2"); // Option2, each sheet to its own PDF
-inline const QString Option1 = QStringLiteral("Option1"); // Option3, the active sheet
-inline const QString Option3 = QStringLiteral("Option3"); // Option4, a block of cells
-inline const QString Option4 = QStringLiteral("Option4"); // Option5, name after the workbook
-inline const QString Option5 = QStringLiteral("Option5"); // Option6, name after the sheet
-inline const QString Option7 = QStringLiteral("Option7"); // Option7, workbook and sheet name
-inline const QString Option8 = QStringLiteral("Option8"); // Option8, save to the chosen folder
-inline const QString Option9 = QStringLiteral("Option9"); // Option9, save beside the workbook
 inline const QString Location = QStringLiteral("Location");
 inline const QString LastFolderDot = QStringLiteral("LastFolderDot");
 inline const QString LastFolder = QStringLiteral("LastFolder");

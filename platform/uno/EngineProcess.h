@@ -47,8 +47,6 @@ public:
     bool headless() const { return m_headless; }
     // Changes with every start, so objects of an earlier process can tell that they are stale.
     quint64 generation() const { return m_generation; }
-    const QString& profileDir() const { return m_profileDir; }
-    const QString& pipePath() const { return m_pipePath; }
     QString jobFolder();
     // Resident memory of the office process in KiB (0 when it does not run).
     qint64 residentKiB() const;

@@ -308,7 +308,6 @@ struct AppState
     quint64 generation = 0;
     bool quit = false;
     bool visible = false;
-    bool displayAlerts = true;
     std::optional<PrinterInfo> printer;
     std::vector<std::shared_ptr<DocState>> documents;
 
@@ -753,11 +752,12 @@ public:
         throw RunTimeError::engineError(QStringLiteral("Method 'ActivePrinter' of object '_Application' failed"));
     }
 
-    void setDisplayAlerts(bool displayAlerts) override
+    void setDisplayAlerts(bool) override
     {
+        // Nothing this engine does ever prompts (every request is refused by our interaction
+        // handler), so there are no alerts to switch off; the call only has to find the
+        // instance alive.
         m_state->checkLive();
-        // Nothing the engine does here ever prompts; the flag is kept for reading back only.
-        m_state->displayAlerts = displayAlerts;
     }
 
     void quit() override

@@ -114,10 +114,13 @@ TEST(OptionsPanel, FailingWriteInFolderButtonIsReportedAndTheBoxStillChanges)
     app.services.folderDialog.nextResults = {QStringLiteral("C:\\Reports")};
     app.services.memorySettings.failWrites = true;
     app.form->pushButtonClick(7);
-    // 104 (LastFolderDot) fails; 106 sets the box, whose own change handler has no trap.
-    ASSERT_GE(app.messages().size(), 1);
-    EXPECT_TRUE(app.messages().first().text.contains(
+    // 104 (LastFolderDot) fails; 106 sets the box, whose own change handler has no trap, so
+    // its failing write of "Location" is reported by this handler at 106.
+    ASSERT_EQ(app.messages().size(), 2);
+    EXPECT_TRUE(app.messages().at(0).text.contains(
         QStringLiteral("in Quennet2021/08/31.Form1.PushButton7_Click at line 104\r\r")));
+    EXPECT_TRUE(app.messages().at(1).text.contains(
+        QStringLiteral("in Quennet2021/08/31.Form1.PushButton7_Click at line 106\r\r")));
     EXPECT_EQ(app.controls->text1.text(), QStringLiteral("C:\\Reports\\"));
 }
 

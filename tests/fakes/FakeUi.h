@@ -5,7 +5,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
+
+// What FakeUi::endProgram() throws: a test cannot let the program end the process.
+struct ProgramEnded : std::exception
+{
+    const char* what() const noexcept override { return "program ended"; }
+};
 
 // A Ui that records every box it was asked to show and answers from a script.
 struct ShownMessage

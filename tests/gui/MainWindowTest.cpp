@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QStyleOptionProgressBar>
+#include <algorithm>
 
 namespace {
 
@@ -175,21 +176,55 @@ TEST(MainWindowLayout, ArrowPicturesAreBlue)
     showAndWait(window);
     const QImage up = window.pushButton(3).grab().toImage();
     const QImage down = window.pushButton(5).grab().toImage();
-    auto bluePixels = [](const QImage& image, int fromY, int toY) {
-        int n = 0;
-        for (int y = fromY; y < toY; ++y) {
+    // Where the wide rows of the picture's blue part lie, as a share of its height: 0 at its
+    // top row, 1 at its bottom row. Only the head is wider than the shaft, so this is where
+    // the head is. (The caption sits below the picture: the button's own middle says nothing.)
+    struct Shape
+    {
+        int bluePixels = 0;
+        double headAt = 0;
+    };
+    auto shapeOf = [](const QImage& image) {
+        QList<int> widths;
+        for (int y = 0; y < image.height(); ++y) {
+            int n = 0;
             for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                if (c.blue() > 150 && c.red() < 120)
-                    ++n;
+                n += (c.blue() > 150 && c.red() < 120) ? 1 : 0;
+            }
+            widths.append(n);
+        }
+        Shape shape;
+        int first = -1;
+        int last = -1;
+        int widest = 0;
+        for (int y = 0; y < widths.size(); ++y) {
+            if (widths[y] == 0)
+                continue;
+            first = first < 0 ? y : first;
+            last = y;
+            shape.bluePixels += widths[y];
+            widest = std::max(widest, widths[y]);
+        }
+        double sum = 0;
+        int rows = 0;
+        for (int y = first; y <= last && first >= 0; ++y) {
+            if (widths[y] * 5 > widest * 3) {
+                sum += y;
+                ++rows;
             }
         }
-        return n;
+        if (rows > 0 && last > first)
+            shape.headAt = (sum / rows - first) / (last - first);
+        return shape;
     };
-    // The up arrow's head (its wide part) is in the upper half of the picture, the down
-    // arrow's in the lower half.
-    EXPECT_GT(bluePixels(up, 0, up.height() / 2), 100);
-    EXPECT_GT(bluePixels(down, 0, down.height() / 2), 100);
+    // Swapped or unrotated arrows fail.
+    const Shape upArrow = shapeOf(up);
+    const Shape downArrow = shapeOf(down);
+    EXPECT_GT(upArrow.bluePixels, 200);
+    EXPECT_GT(downArrow.bluePixels, 200);
+    EXPECT_LT(upArrow.headAt, 0.45);
+    EXPECT_GT(downArrow.headAt, 0.55);
 }
 
 // The installed PDF printer, so that the start-up checks pass.

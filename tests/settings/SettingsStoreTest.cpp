@@ -58,8 +58,8 @@ TEST_P(SettingsStoreOnBackend, AbsentKeyGivesTheDefaultAndStoredTextWins)
     SettingsStore store(backend());
     EXPECT_EQ(store.read(SettingsKey::Extension, QStringLiteral("xls")), QStringLiteral("xls"));
     EXPECT_FALSE(store.readIfPresent(SettingsKey::Extension).has_value());
-    EXPECT_TRUE(store.readYesNo(SettingsKey::Option6, true));
-    EXPECT_FALSE(store.readYesNo(SettingsKey::Option2, false));
+    EXPECT_TRUE(store.readYesNo(QStringLiteral("Option6"), true));
+    EXPECT_FALSE(store.readYesNo(QStringLiteral("Option2"), false));
 
     store.write(SettingsKey::Extension, QString());
     EXPECT_EQ(store.read(SettingsKey::Extension, QStringLiteral("xls")), QString());
@@ -70,25 +70,25 @@ TEST_P(SettingsStoreOnBackend, AbsentKeyGivesTheDefaultAndStoredTextWins)
 TEST_P(SettingsStoreOnBackend, YesNoIsWrittenAsWordsUnderTheProgramsSection)
 {
     SettingsStore store(backend());
-    store.writeYesNo(SettingsKey::Option9, true);
-    store.writeYesNo(SettingsKey::Option8, false);
+    store.writeYesNo(QStringLiteral("Option9"), true);
+    store.writeYesNo(QStringLiteral("Option8"), false);
     EXPECT_EQ(
         backend().read(QStringLiteral("Kestrane"), QStringLiteral("Orvelle"), QStringLiteral("Option9")),
         QStringLiteral("True"));
     EXPECT_EQ(
         backend().read(QStringLiteral("Kestrane"), QStringLiteral("Orvelle"), QStringLiteral("Option8")),
         QStringLiteral("False"));
-    EXPECT_TRUE(store.readYesNo(SettingsKey::Option9, false));
-    EXPECT_FALSE(store.readYesNo(SettingsKey::Option8, true));
+    EXPECT_TRUE(store.readYesNo(QStringLiteral("Option9"), false));
+    EXPECT_FALSE(store.readYesNo(QStringLiteral("Option8"), true));
 }
 
 TEST_P(SettingsStoreOnBackend, StoredTextThatIsNoYesNoRaisesEvenWithADefault)
 {
     SettingsStore store(backend());
     for (const QString& bad : {QStringLiteral("abc"), QString()}) {
-        store.write(SettingsKey::Option6, bad);
+        store.write(QStringLiteral("Option6"), bad);
         try {
-            store.readYesNo(SettingsKey::Option6, true);
+            store.readYesNo(QStringLiteral("Option6"), true);
             ADD_FAILURE() << "no error raised for '" << bad.toStdString() << "'";
         } catch (const RunTimeError& e) {
             EXPECT_EQ(e.number(), ErrorNumber::TypeMismatch);
