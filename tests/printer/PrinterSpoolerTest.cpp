@@ -1,3 +1,4 @@
+#include "fakes/ScriptNames.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/Ansi.h"
 #include "platform/RunTimeError.h"
@@ -27,9 +28,8 @@ protected:
     {
         RegKey key = 0;
         ASSERT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, "Software\\Kestrane PDF Writer", 0, 0x3F, &key), 0);
-        ASSERT_EQ(registry.setValueEx(key, "OutputFile", REG_SZ_TYPE, Ansi::encode(outputFile),
-                                      std::uint32_t(outputFile.size())),
-                  0);
+        const QByteArray path = Ansi::encode(outputFile);
+        ASSERT_EQ(registry.setValueEx(key, "OutputFile", REG_SZ_TYPE, path, std::uint32_t(path.size())), 0);
         if (bypass) {
             ASSERT_EQ(registry.setValueEx(key, "BypassSaveAs", REG_SZ_TYPE, *bypass, std::uint32_t(bypass->size())), 0);
         }
@@ -117,6 +117,22 @@ TEST_F(PrinterSpoolerTest, EachJobGoesToThePathSetForIt)
     }
     for (int sheet = 1; sheet <= 3; ++sheet)
         EXPECT_EQ(readAll(out + QStringLiteral("/Q1_%1.pdf").arg(sheet)), contents[sheet - 1]) << sheet;
+}
+
+TEST_F(PrinterSpoolerTest, NamesInEveryScriptAreSavedExactly)
+{
+    for (const ScriptName& name : scriptNames()) {
+        SCOPED_TRACE(name.label);
+        const QString folder = env.mkdir(QStringLiteral("out/") + name.text);
+        const QString target = folder + u'/' + name.text + QStringLiteral(".pdf");
+        handOver(TestEnvironment::windowsPath(target));
+        const QString jobFile = job(name.label);
+        const QByteArray content = readAll(jobFile);
+        spooler.print(pdfWriter, jobFile, name.text + QStringLiteral(".xlsx"));
+        EXPECT_EQ(readAll(target), content);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{name.text + QStringLiteral(".pdf")});
+    }
 }
 
 TEST_F(PrinterSpoolerTest, CopiesOfThePrinterOnItsPortPrintToo)
