@@ -238,6 +238,22 @@ TEST_F(PrintPdfTest, NamesInEveryScriptReachTheirOwnPdf)
     EXPECT_EQ(QDir(hostOf(outPath(QString()))).entryList(QDir::Files).size(), 0); // nothing else written
 }
 
+// What the code page cannot carry arrives as '?'; the printer refuses that name rather than
+// save into a file that another lost name could also give.
+TEST_F(PrintPdfTest, APathTheCodePageCannotCarryIsRefusedAndNothingIsWritten)
+{
+    const QString path = outPath(QStringLiteral("Zo\u00EB ") + QChar(0xD83D) + QStringLiteral(".pdf"));
+    const QString rendered = outPath(QStringLiteral("Zo\u00EB ?.pdf"));
+    Excel1::Print_PDF(registry, spooler, reporter, *app, path, true);
+    EXPECT_EQ(handedOver(QStringLiteral("OutputFile")), rendered);
+    ASSERT_EQ(reporter.reports.size(), 1);
+    EXPECT_EQ(reporter.reports[0].number, ErrorNumber::PathFileAccessError);
+    EXPECT_TRUE(reporter.reports[0].description.contains(rendered))
+        << qPrintable(reporter.reports[0].description);
+    EXPECT_TRUE(QDir(hostOf(outPath(QString()))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(app->activePrinter(), kOffice);
+}
+
 TEST_F(PrintPdfTest, AFailingPrintIsReportedByTheWriterAndThePrinterIsRestored)
 {
     const QString path = TestEnvironment::windowsPath(env.root()) + QStringLiteral("\\missing\\Q1.pdf");

@@ -135,6 +135,31 @@ TEST_F(PrinterSpoolerTest, NamesInEveryScriptAreSavedExactly)
     }
 }
 
+// "?" is what a character lost on the way leaves, "*" a pattern: two sheets whose names lost
+// different characters would otherwise be saved into one file.
+TEST_F(PrinterSpoolerTest, AFileNameWithAQuestionMarkOrAStarIsRefusedAndNothingWritten)
+{
+    const QString out = env.mkdir(QStringLiteral("out"));
+    const QString older = env.writeFile(QStringLiteral("out/?.pdf"), "made by an earlier sheet");
+    env.mkdir(QStringLiteral("out/a?b"));
+    const QString names[] = {QStringLiteral("?.pdf"), QStringLiteral("Q1_??????.pdf"),
+                             QStringLiteral("*.pdf"), QStringLiteral("Q1 *"), QStringLiteral("a?b/Q1.pdf")};
+    for (const QString& name : names) {
+        const QString target = TestEnvironment::windowsPath(out) + u'\\' + QString(name).replace(u'/', u'\\');
+        handOver(target);
+        const QString jobFile = job("refused");
+        const RunTimeError e = failingPrint(pdfWriter, jobFile);
+        EXPECT_EQ(e.number(), ErrorNumber::PathFileAccessError) << qPrintable(name);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("cannot save \"") + target +
+                                             QStringLiteral("\": a file name cannot hold")))
+            << qPrintable(e.description());
+        EXPECT_TRUE(QFile::exists(jobFile)) << qPrintable(name);
+    }
+    EXPECT_EQ(readAll(older), QByteArray("made by an earlier sheet"));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("?.pdf")});
+    EXPECT_TRUE(QDir(out + QStringLiteral("/a?b")).isEmpty());
+}
+
 TEST_F(PrinterSpoolerTest, CopiesOfThePrinterOnItsPortPrintToo)
 {
     PrinterList().add({QStringLiteral("Kestrane PDF Writer (Copy 2)"), QStringLiteral("CPW2:")});
