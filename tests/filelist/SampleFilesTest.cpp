@@ -127,6 +127,31 @@ TEST_F(SampleFilesTest, LoadingAddsEachExistingSampleOnceAndAsksEveryTime)
     EXPECT_TRUE(reporter.reports.isEmpty());
 }
 
+// A program folder and samples named in every script are recorded and loaded exactly; a
+// sample whose host name is not UTF-8 cannot be opened and is left out of the record.
+TEST_F(SampleFilesTest, NamesInEveryScriptAreRecordedAndLoadedExactly)
+{
+    const QString app = QStringLiteral("\u041F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u0430 \U0001F4CA");
+    QStringList expected;
+    for (const ScriptName& name : scriptNames())
+        tree.file(app + QStringLiteral("/Samples/") + name.text + QStringLiteral(".xlsx"));
+    env.writeRawFile(QFile::encodeName(app) + "/Samples/" + rawHostName() + ".xlsx");
+    ui.appFolder = tree.win(app);
+    for (const QString& name : fs.listDirectory(ui.appFolder + QStringLiteral("\\Samples\\*.xlsx"), 6)) {
+        if (name != rawHostNameText() + QStringLiteral(".xlsx"))
+            expected.append(ui.appFolder + QStringLiteral("\\Samples\\") + name);
+    }
+    ASSERT_EQ(expected.size(), qsizetype(scriptNames().size()));
+
+    samples.RecordSampleFiles();
+    EXPECT_EQ(recorded(), expected.join(u'|'));
+
+    ui.nextAnswers = {MsgBoxResult::No};
+    samples.PushButton8_Click(list);
+    EXPECT_EQ(list.texts(), expected);
+    EXPECT_TRUE(reporter.reports.isEmpty());
+}
+
 TEST_F(SampleFilesTest, WithoutSamplesTheButtonOnlyAsks)
 {
     QFile::rename(tree.host(QStringLiteral("app/Samples")), tree.host(QStringLiteral("app/Elsewhere")));
