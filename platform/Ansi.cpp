@@ -113,9 +113,4 @@ QString roundTrip(const QString& text)
     return isAscii(text) ? text : decode(encode(text));
 }
 
-bool isExact(const QString& text)
-{
-    return roundTrip(text) == text;
-}
-
 } // namespace Ansi

@@ -17,7 +17,5 @@ QByteArray encode(const QString& text);
 QString decode(const QByteArray& bytes);
 // The text as it looks after a trip through the code page.
 QString roundTrip(const QString& text);
-// Does the text survive the trip unchanged?
-bool isExact(const QString& text);
 
 } // namespace Ansi

@@ -13,7 +13,6 @@ TEST(Ansi, NamesInEveryScriptSurviveExactly)
         EXPECT_EQ(bytes, name.text.toUtf8());
         EXPECT_EQ(Ansi::decode(bytes), name.text);
         EXPECT_EQ(Ansi::roundTrip(name.text), name.text);
-        EXPECT_TRUE(Ansi::isExact(name.text));
     }
     // Decomposed marks stay decomposed: "e" + U+0301 is three bytes, not the two of "é".
     EXPECT_EQ(Ansi::encode(QStringLiteral("e\u0301")), QByteArray("e\xCC\x81"));
@@ -57,7 +56,6 @@ TEST(Ansi, WhatTheCodePageCannotCarryBecomesAQuestionMark)
     const QString lone = QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b") + QChar(0xDC4D);
     EXPECT_EQ(Ansi::encode(lone), QByteArray("a?b?"));
     EXPECT_EQ(Ansi::roundTrip(lone), QStringLiteral("a?b?"));
-    EXPECT_FALSE(Ansi::isExact(lone));
 }
 
 TEST(Windows1252, EveryCodeRoundTrips)
