@@ -65,7 +65,16 @@ QString SampleFiles::UnscrambleText(Ui& ui, const QString& text, const QString& 
         bytes.append(char(code));
         k = (k + 1) % key.size();
     }
-    return Ansi::decode(bytes);
+    const QString decoded = Ansi::decode(bytes);
+    if (Ansi::encode(decoded) == bytes)
+        return decoded;
+    // Not UTF-8: a list recorded while Windows-1252 was the code page, whose paths held accents.
+    // Read it as it was written, so those samples are still found.
+    QString recorded;
+    recorded.reserve(bytes.size());
+    for (const char b : bytes)
+        recorded.append(Windows1252::character(codeOf(b)));
+    return recorded;
 }
 
 void SampleFiles::RecordSampleFiles()

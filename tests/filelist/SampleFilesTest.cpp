@@ -57,6 +57,28 @@ TEST(ScrambleTextTest, EveryByteFrom1To255AndEveryNameComesBack)
     }
 }
 
+// A list recorded while Windows-1252 was the code page, one byte per character, still reads
+// back as it was recorded, accents included.
+TEST(ScrambleTextTest, AListRecordedInWindows1252ReadsBack)
+{
+    FakeUi ui;
+    const auto recordedThen = [](const QString& path) {
+        QString recorded;
+        for (qsizetype i = 0; i < path.size(); ++i) {
+            int code = Windows1252::code(path.at(i)) + kKeyword.at(i % kKeyword.size()).unicode();
+            if (code >= 256)
+                code -= 255;
+            recorded.append(Windows1252::character(code));
+        }
+        return recorded;
+    };
+    const QString accented = QStringLiteral("C:\\Users\\Jos\u00E9\\Samples\\Zo\u00EB \u20AC.xlsx");
+    EXPECT_EQ(SampleFiles::UnscrambleText(ui, recordedThen(accented), kKeyword), accented);
+    // Plain ASCII is recorded now exactly as then.
+    const QString ascii = QStringLiteral("C:\\Program Files\\Samples\\Q1 ~$#.xlsx|C:\\x\\b.xls");
+    EXPECT_EQ(SampleFiles::ScrambleText(ui, ascii, kKeyword), recordedThen(ascii));
+}
+
 TEST(ScrambleTextTest, OverlongTextsOverflow)
 {
     FakeUi ui;
