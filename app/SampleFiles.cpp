@@ -9,54 +9,72 @@
 #include "platform/RunTimeError.h"
 #include "platform/Shell.h"
 #include "platform/Ui.h"
+#include "platform/Windows1252.h"
 #include "settings/SettingsStore.h"
 
 namespace {
 
-constexpr qsizetype kMaxCounter = 32767; // the character counters are 16-bit signed
+constexpr qsizetype kMaxCounter = 32767; // the byte counters are 16-bit signed
 
-void checkArguments(const QString& text, const QString& keyword)
+void checkArguments(qsizetype length, const QByteArray& keyword)
 {
-    if (text.size() > kMaxCounter)
+    if (length > kMaxCounter)
         throw RunTimeError::overflow();
-    if (keyword.isEmpty() && !text.isEmpty())
+    if (keyword.isEmpty() && length > 0)
         throw RunTimeError::invalidProcedureCall();
+}
+
+int codeOf(char byte)
+{
+    return static_cast<unsigned char>(byte);
 }
 
 } // namespace
 
 QString SampleFiles::ScrambleText(Ui& ui, const QString& text, const QString& keyword)
 {
-    checkArguments(text, keyword);
+    const QByteArray bytes = Ansi::encode(text);
+    const QByteArray key = Ansi::encode(keyword);
+    checkArguments(bytes.size(), key);
     QString result;
-    result.reserve(text.size());
+    result.reserve(bytes.size());
     qsizetype k = 0;
-    for (const QChar c : text) {
+    for (const char b : bytes) {
         ui.processEvents();
-        int code = Ansi::code(c) + Ansi::code(keyword.at(k));
-        k = (k + 1) % keyword.size();
+        int code = codeOf(b) + codeOf(key.at(k));
+        k = (k + 1) % key.size();
         if (code >= 256)
             code -= 255;
-        result.append(Ansi::character(code));
+        result.append(Windows1252::character(code));
     }
     return result;
 }
 
 QString SampleFiles::UnscrambleText(Ui& ui, const QString& text, const QString& keyword)
 {
-    checkArguments(text, keyword);
-    QString result;
-    result.reserve(text.size());
+    const QByteArray key = Ansi::encode(keyword);
+    checkArguments(text.size(), key);
+    QByteArray bytes;
+    bytes.reserve(text.size());
     qsizetype k = 0;
     for (const QChar c : text) {
         ui.processEvents();
-        int code = Ansi::code(c) - Ansi::code(keyword.at(k));
+        int code = Windows1252::code(c) - codeOf(key.at(k));
         if (code <= 0)
             code += 255;
-        result.append(Ansi::character(code));
-        k = (k + 1) % keyword.size();
+        bytes.append(char(code));
+        k = (k + 1) % key.size();
     }
-    return result;
+    const QString decoded = Ansi::decode(bytes);
+    if (Ansi::encode(decoded) == bytes)
+        return decoded;
+    // Not UTF-8: a list recorded while Windows-1252 was the code page, whose paths held accents.
+    // Read it as it was written, so those samples are still found.
+    QString recorded;
+    recorded.reserve(bytes.size());
+    for (const char b : bytes)
+        recorded.append(Windows1252::character(codeOf(b)));
+    return recorded;
 }
 
 void SampleFiles::RecordSampleFiles()

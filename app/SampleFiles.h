@@ -32,9 +32,12 @@ public:
     void LoadSampleFiles(ListViewControl& list);
     void PushButton8_Click(ListViewControl& list);
 
-    // A character shift by the keyword in the ANSI code page; every code from 1 to 255 comes back
-    // through UnscrambleText. The window processes its events once per character. Texts longer
-    // than 32767 characters raise overflow.
+    // A byte shift by the keyword over the text's bytes in the ANSI code page (UTF-8), so every
+    // path comes back exactly through UnscrambleText, and every byte from 1 to 255. Each shifted
+    // byte is kept as the Windows-1252 character of that code, one character per byte, so that
+    // a list recorded while that was the code page still reads back (bytes that are not UTF-8
+    // are read as that code page). The window processes its events once per byte. More than
+    // 32767 bytes raise overflow.
     static QString ScrambleText(Ui& ui, const QString& text, const QString& keyword);
     static QString UnscrambleText(Ui& ui, const QString& text, const QString& keyword);
 

@@ -67,7 +67,7 @@ void Print_PDF(Registry& registry, Printers& printers, ErrorReporter& reporter, 
     trap.step(100, [&] { registry.createKeyEx(HKEY_CURRENT_USER_KEY, printerKey(), 0, kKeyAccess, &key); });
     trap.step(102, [&] { data = Ansi::encode(outputPath); });
     trap.step(104, [&] {
-        registry.setValueEx(key, QByteArrayLiteral("OutputFile"), REG_SZ_TYPE, data, std::uint32_t(outputPath.size()));
+        registry.setValueEx(key, QByteArrayLiteral("OutputFile"), REG_SZ_TYPE, data, std::uint32_t(data.size()));
     });
     trap.step(106, [&] { data = QByteArrayLiteral("1"); });
     trap.step(108, [&] { registry.setValueEx(key, QByteArrayLiteral("BypassSaveAs"), REG_SZ_TYPE, data, 1); });
@@ -88,7 +88,7 @@ void Print_PDF_Range(Registry& registry, Printers& printers, ExcelApplication& a
     RegKey key = 0;
     const QByteArray path = Ansi::encode(outputPath);
     registry.createKeyEx(HKEY_CURRENT_USER_KEY, printerKey(), 0, kKeyAccess, &key);
-    registry.setValueEx(key, QByteArrayLiteral("OutputFile"), REG_SZ_TYPE, path, std::uint32_t(outputPath.size()));
+    registry.setValueEx(key, QByteArrayLiteral("OutputFile"), REG_SZ_TYPE, path, std::uint32_t(path.size()));
     registry.setValueEx(key, QByteArrayLiteral("BypassSaveAs"), REG_SZ_TYPE, QByteArrayLiteral("1"), 1);
     registry.closeKey(key);
     const QString savedPrinter = application.activePrinter();

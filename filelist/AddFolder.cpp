@@ -123,9 +123,13 @@ bool AddFolder::CanOpenFile(const QString& path)
 
 bool AddFolder::HasUnsafeCharacters(const QString& name)
 {
-    for (const QChar c : name) {
-        const int code = Ansi::code(c);
-        if (code < 32 || (code >= 127 && code <= 159) || code == '?')
+    // The rule is the single-byte one: control characters and '?', which is also what the
+    // code page leaves of a character it cannot carry. A character of several bytes is carried
+    // and is not unsafe; reading its code as a negative number would skip every folder named
+    // in a non-Latin script.
+    for (const QChar c : Ansi::roundTrip(name)) {
+        const char16_t u = c.unicode();
+        if (u < 32 || (u >= 127 && u <= 159) || u == u'?')
             return true;
     }
     return false;

@@ -33,8 +33,8 @@ public:
     // True when the file can be opened for attribute access; folders and unknown paths give false.
     bool CanOpenFile(const QString& path);
 
-    // True when the name holds a control character, a code from 127 to 159, or a character the
-    // ANSI code page lacks (or a literal "?").
+    // True when the name holds a control character (U+0000 to U+001F, U+007F to U+009F), a
+    // "?", or something the ANSI code page cannot carry (which it turns into "?").
     static bool HasUnsafeCharacters(const QString& name);
 
 private:

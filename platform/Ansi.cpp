@@ -2,43 +2,91 @@
 
 namespace {
 
-// 0x80..0x9F of Windows-1252; unassigned slots map to the C1 control of the same value.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+bool isContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// The length of the well-formed UTF-8 sequence at bytes[i], 0 when there is none. Overlong
+// forms, encoded surrogates and code points beyond U+10FFFF are not well formed: decoding them
+// would let two byte strings, that is two different host names, read as the same text.
+int sequenceLength(const QByteArray& bytes, qsizetype i)
+{
+    const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes.at(k)); };
+    const unsigned char lead = at(i);
+    if (lead < 0x80)
+        return 1;
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size())
+        return 0;
+    if (at(i + 1) < low || at(i + 1) > high)
+        return 0;
+    for (int k = 2; k < length; ++k) {
+        if (!isContinuation(at(i + k)))
+            return 0;
+    }
+    return length;
+}
+
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
 namespace Ansi {
 
-int code(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    for (int i = 0; i < 32; ++i) {
-        if (kHigh[i] == u)
-            return 0x80 + i;
-    }
-    return '?';
-}
-
-QChar character(int code)
-{
-    code &= 0xFF;
-    if (code >= 0x80 && code < 0xA0)
-        return QChar(kHigh[code - 0x80]);
-    return QChar(char16_t(code));
-}
-
 QByteArray encode(const QString& text)
 {
     QByteArray out;
     out.reserve(text.size());
-    for (QChar c : text)
-        out.append(char(code(c)));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(char16_t(u), text.at(++i).unicode());
+        } else if (QChar::isSurrogate(u)) {
+            out.append('?');
+            continue;
+        }
+        if (u < 0x80) {
+            out.append(char(u));
+        } else if (u < 0x800) {
+            out.append(char(0xC0 | (u >> 6)));
+            out.append(char(0x80 | (u & 0x3F)));
+        } else if (u < 0x10000) {
+            out.append(char(0xE0 | (u >> 12)));
+            out.append(char(0x80 | ((u >> 6) & 0x3F)));
+            out.append(char(0x80 | (u & 0x3F)));
+        } else {
+            out.append(char(0xF0 | (u >> 18)));
+            out.append(char(0x80 | ((u >> 12) & 0x3F)));
+            out.append(char(0x80 | ((u >> 6) & 0x3F)));
+            out.append(char(0x80 | (u & 0x3F)));
+        }
+    }
     return out;
 }
 
@@ -46,17 +94,23 @@ QString decode(const QByteArray& bytes)
 {
     QString out;
     out.reserve(bytes.size());
-    for (char b : bytes)
-        out.append(character(static_cast<unsigned char>(b)));
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const int length = sequenceLength(bytes, i);
+        if (length == 0) {
+            out.append(u'?');
+            ++i;
+        } else {
+            out.append(QString::fromUtf8(bytes.constData() + i, length));
+            i += length;
+        }
+    }
     return out;
 }
 
 QString roundTrip(const QString& text)
 {
-    QString out = text;
-    for (QChar& c : out)
-        c = character(code(c));
-    return out;
+    return isAscii(text) ? text : decode(encode(text));
 }
 
 } // namespace Ansi

@@ -3,20 +3,19 @@
 #include <QByteArray>
 #include <QString>
 
-// The system ANSI code page, Windows-1252. Every call that the program makes "in its ANSI
-// form" converts through here: a character the code page lacks becomes '?' and stays '?'.
-// Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, which the code page leaves unassigned, map to the
-// C1 control characters of the same value, as Windows maps them, so every byte round-trips.
+// The system ANSI code page. Every call that the program makes "in its ANSI form" converts
+// through here. The locale's character set on this platform is UTF-8, so that is the code page
+// (Windows' code page 65001): a name in any script survives the trip exactly, combining marks
+// and characters beyond the Basic Multilingual Plane included, and nothing is normalised.
+//
+// What the code page cannot carry becomes '?', as any failed ANSI conversion does: a lone
+// surrogate on the way out, each byte that is not part of a valid UTF-8 sequence on the way in
+// (a host name written by another system in another encoding). Such a '?' names nothing.
 namespace Ansi {
-
-// The code of one character in the code page, 63 ('?') when the code page lacks it.
-int code(QChar c);
-// The character that a code (0..255) stands for.
-QChar character(int code);
 
 QByteArray encode(const QString& text);
 QString decode(const QByteArray& bytes);
-// The text as it looks after a trip through the code page (unmappable characters become '?').
+// The text as it looks after a trip through the code page.
 QString roundTrip(const QString& text);
 
 } // namespace Ansi

@@ -29,7 +29,7 @@ public:
     virtual ~FolderDialog() = default;
     // A modal browse-for-folder dialog with the prompt above its tree and startFolder
     // preselected when it exists. Returns the chosen folder as Windows path text in its ANSI
-    // form ("?" for characters outside the code page), "C:\" for the drive root and no
+    // form ("?" for what the code page cannot carry), "C:\" for the drive root and no
     // trailing backslash otherwise; "" when cancelled.
     virtual QString browseForFolder(const QString& prompt, const QString& startFolder) = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/HostPath.h"
 
+#include <QFileInfo>
+
 namespace HostPath {
 
 std::optional<QString> toHost(const QString& windowsPath)
@@ -30,6 +32,16 @@ QString fromHost(const QString& hostPath)
     if (!rest.startsWith(u'\\'))
         rest.prepend(u'\\');
     return QStringLiteral("C:") + rest;
+}
+
+QString fromDecodedHost(const QString& hostPath)
+{
+    constexpr QChar kReplacement(0xFFFD);
+    if (!hostPath.contains(kReplacement) || QFileInfo::exists(hostPath))
+        return fromHost(hostPath);
+    QString path = hostPath;
+    path.replace(kReplacement, u'?');
+    return fromHost(path);
 }
 
 } // namespace HostPath

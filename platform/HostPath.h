@@ -17,4 +17,10 @@ std::optional<QString> toHost(const QString& windowsPath);
 // "/" gives "C:\". A trailing slash is kept as a trailing backslash.
 QString fromHost(const QString& hostPath);
 
+// fromHost() for an absolute host path that a Qt class decoded from the system's bytes (a
+// dialog's answer, a standard location). Qt shows each byte that is not UTF-8 as U+FFFD, a
+// valid character that would name another file; such a path has no exact text, and shows '?'
+// for it, as the ANSI code page does. A path that exists as it reads is kept exactly.
+QString fromDecodedHost(const QString& hostPath);
+
 } // namespace HostPath

@@ -42,6 +42,15 @@ void printJob(Registry& registry, const QString& jobFile, const QString& documen
                                           "HKEY_CURRENT_USER\\%3 is empty.")
                                .arg(kName, documentName, kRegistryKey));
 
+    // Windows allows neither in a file name; here "?" is what a character lost in conversion
+    // leaves, and two different names that lost theirs would be saved into one file.
+    if (output.contains(u'?') || output.contains(u'*'))
+        throw RunTimeError(
+            ErrorNumber::PathFileAccessError,
+            QStringLiteral("Path/File access error: %1 cannot save \"%2\": a file name cannot hold "
+                           "\"?\" or \"*\" (a \"?\" stands for a character that was lost on the way).")
+                .arg(kName, output));
+
     const auto host = HostPath::toHost(output);
     const QFileInfo target(host.value_or(QString()));
     if (!host || !QFileInfo(target.absolutePath()).isDir())

@@ -21,7 +21,8 @@ constexpr int kPrinterError = 482;
 // way to ask the user. The target is replaced in one rename, so a reader never sees a partial
 // PDF and a failed job leaves an older file of that name untouched. The job file is removed
 // once written. Raises RunTimeError: 76 when the target's folder does not exist, 75 when the
-// target cannot be written, 482 for any other failure of the job.
+// target cannot be written or its path holds "?" or "*" (nothing is written then), 482 for
+// any other failure of the job.
 void printJob(Registry& registry, const QString& jobFile, const QString& documentName);
 
 } // namespace PdfWriter

@@ -4,8 +4,6 @@
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -23,24 +21,20 @@ namespace {
 
 constexpr int kDosBits = FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System | FileAttribute::Archive;
 
-// The text as the ANSI code page gives it back; plain ASCII, by far the common case, is
-// returned as it is without a copy.
-QString ansiForm(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return Ansi::roundTrip(text);
-    }
-    return text;
-}
-
-// The host path of Windows path text after its trip through the ANSI code page.
+// The host path of Windows path text, in the bytes of the ANSI code page.
 std::optional<QByteArray> hostPathOf(const QString& windowsPath)
 {
-    const std::optional<QString> host = HostPath::toHost(ansiForm(windowsPath));
+    const std::optional<QString> host = HostPath::toHost(windowsPath);
     if (!host)
         return std::nullopt;
-    return QFile::encodeName(*host);
+    return Ansi::encode(*host);
+}
+
+// A name from a listing as the ANSI code page reads it. QFile::decodeName() would read a byte
+// that is not UTF-8 as U+FFFD, a valid character that names another file.
+QString nameOf(const dirent* entry)
+{
+    return Ansi::decode(QByteArray(entry->d_name));
 }
 
 // "/a/b/" names the same thing as "/a/b", but lstat() would follow a link given with the
@@ -325,7 +319,7 @@ void PosixFileSystem::forceDeleteFile(const QString& path)
 
 QStringList PosixFileSystem::listDirectory(const QString& folderAndPattern, int attributeMask)
 {
-    const QString text = ansiForm(folderAndPattern);
+    const QString text = Ansi::roundTrip(folderAndPattern);
     const qsizetype split = std::max(text.lastIndexOf(u'\\'), text.lastIndexOf(u'/'));
     if (split < 0)
         return {}; // no folder: a drive-relative or bare name names nothing here
@@ -337,7 +331,7 @@ QStringList PosixFileSystem::listDirectory(const QString& folderAndPattern, int 
 
     if (!pattern.isEmpty() && !hasWildcard(pattern)) {
         // One named file or folder: looked up directly, no listing needed.
-        const QByteArray path = (folder == "/" ? folder : folder + '/') + QFile::encodeName(pattern);
+        const QByteArray path = (folder == "/" ? folder : folder + '/') + Ansi::encode(pattern);
         struct stat st;
         if (::lstat(path.constData(), &st) != 0 || !passesMask(attributesOf(path, st), attributeMask))
             return {};
@@ -360,7 +354,7 @@ QStringList PosixFileSystem::listDirectory(const QString& folderAndPattern, int 
     while (const dirent* entry = nextEntry(dir.get())) {
         if (isDotOrDotDot(entry->d_name))
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = nameOf(entry);
         if (!matchesWildcard(name, pattern))
             continue;
         if (hiddenAndSystemWanted && entry->d_type == DT_REG) {
@@ -374,8 +368,6 @@ QStringList PosixFileSystem::listDirectory(const QString& folderAndPattern, int 
         names.append(name);
     }
     sortNames(names);
-    for (QString& name : names)
-        name = ansiForm(name);
     return names;
 }
 
@@ -421,7 +413,7 @@ QStringList PosixFileSystem::subFolderNames(const QString& path)
     QStringList names;
     while (const dirent* entry = nextEntry(dir.get())) {
         if (!isDotOrDotDot(entry->d_name) && entryIsDirectory(folder, entry))
-            names.append(QFile::decodeName(entry->d_name));
+            names.append(nameOf(entry));
     }
     sortNames(names);
     return names;

@@ -5,9 +5,9 @@
 // The Windows file operations on this host's file system.
 //
 // Paths arrive as Windows path text and pass through the ANSI code page first, as the
-// program's calls are made in their ANSI form: a character the code page lacks becomes "?"
-// and names nothing here. Drive C: is the host root; other drives and network paths name
-// nothing.
+// program's calls are made in their ANSI form, UTF-8 here: a name in any script reaches the
+// host exactly, and what the code page cannot carry becomes "?" and names nothing here. Drive C: is the host
+// root; other drives and network paths name nothing.
 //
 // Attribute values are built as Wine and Samba build them: 16 for a folder, 32 for anything
 // else, 1 when the owner may not write, 2 for a name beginning with ".", 1024 when the path
@@ -24,12 +24,13 @@ public:
     QDateTime lastModified(const QString& path) override;
     void deleteFile(const QString& path) override;
     void forceDeleteFile(const QString& path) override;
-    // Names come back in their ANSI form, as the runtime's Dir gives them: a name with a
-    // character outside the code page holds "?" there and so cannot be opened by that name.
+    // Names come back in their ANSI form, as the runtime's Dir gives them: exactly, except that
+    // each byte of a host name that is not UTF-8 reads as "?", so that name cannot be opened.
     QStringList listDirectory(const QString& folderAndPattern, int attributeMask) override;
     bool canOpen(const QString& path) override;
     FolderInfo getFolder(const QString& path) override;
-    // Names come back in full (the folder object speaks Unicode); the caller filters them.
+    // Names come back in full (the folder object speaks Unicode), with "?" for each byte of a
+    // host name that is not UTF-8, since such a name has no exact text; the caller filters them.
     QStringList subFolderNames(const QString& path) override;
 
     // Windows wildcard matching as a directory enumeration on the system drive does it: "*" any

@@ -1,5 +1,6 @@
 #include "platform/qt/FileListView.h"
 
+#include "platform/Ansi.h"
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 #include "platform/qt/EventTarget.h"
@@ -408,6 +409,18 @@ int windowsKeyCode(int qtKey)
     }
 }
 
+// The host path a dropped file URL names, read from its bytes: toLocalFile() would show a byte
+// that is not UTF-8 as U+FFFD, a valid character that names another file, where the ANSI code
+// page shows "?", which names nothing.
+namespace {
+QString hostPathOf(const QUrl& url)
+{
+    if (!url.host().isEmpty())
+        return url.toLocalFile(); // a network share, which names nothing here anyway
+    return Ansi::decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+} // namespace
+
 DropData dropDataOf(const QMimeData* mime)
 {
     DropData data;
@@ -416,7 +429,7 @@ DropData dropDataOf(const QMimeData* mime)
     for (const QUrl& url : mime->urls()) {
         if (!url.isLocalFile())
             continue;
-        QString host = url.toLocalFile();
+        QString host = hostPathOf(url);
         // A folder dragged from a file manager may come with a trailing slash; the shell's file
         // list names folders without one.
         while (host.size() > 1 && host.endsWith(u'/'))

@@ -52,12 +52,16 @@ QString QtOpenFileDialog::fileNameText(const QStringList& hostPaths)
 {
     if (hostPaths.isEmpty())
         return {};
-    if (hostPaths.size() == 1)
-        return HostPath::fromHost(hostPaths.first());
-    QString text = withoutTrailingBackslash(HostPath::fromHost(QFileInfo(hostPaths.first()).absolutePath()));
-    for (const QString& path : hostPaths) {
+    QStringList paths;
+    for (const QString& host : hostPaths)
+        paths.append(Ansi::roundTrip(HostPath::fromDecodedHost(host)));
+    if (paths.size() == 1)
+        return paths.first();
+    const QString& first = paths.first();
+    QString text = withoutTrailingBackslash(first.left(first.lastIndexOf(u'\\') + 1));
+    for (const QString& path : paths) {
         text.append(QChar(u'\0'));
-        text.append(QFileInfo(path).fileName());
+        text.append(path.mid(path.lastIndexOf(u'\\') + 1));
     }
     return text;
 }
@@ -80,7 +84,7 @@ QString QtOpenFileDialog::showOpen(const OpenFileDialogSettings& settings)
 
 QString QtFolderDialog::answerFor(const QString& hostFolder)
 {
-    return Ansi::roundTrip(withoutTrailingBackslash(HostPath::fromHost(hostFolder)));
+    return Ansi::roundTrip(withoutTrailingBackslash(HostPath::fromDecodedHost(hostFolder)));
 }
 
 QString QtFolderDialog::browseForFolder(const QString& prompt, const QString& startFolder)
@@ -90,7 +94,7 @@ QString QtFolderDialog::browseForFolder(const QString& prompt, const QString& st
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The start folder is handed over in its ANSI form too, so a folder whose name the code page
-    // cannot hold is not found, and nothing is preselected.
+    // cannot carry is not found, and nothing is preselected.
     const std::optional<QString> start = HostPath::toHost(Ansi::roundTrip(startFolder));
     if (start && !startFolder.isEmpty() && QFileInfo(*start).isDir()) {
         const QString folder = QFileInfo(*start).absoluteFilePath();

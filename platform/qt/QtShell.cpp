@@ -1,5 +1,6 @@
 #include "platform/qt/QtShell.h"
 
+#include "platform/Ansi.h"
 #include "platform/HostPath.h"
 
 #include <QDesktopServices>
@@ -13,7 +14,8 @@ QString QtShell::specialFolderPath(int folderId)
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty())
         return {};
-    QString path = HostPath::fromHost(desktop);
+    // The shell hands the path over in its ANSI form.
+    QString path = Ansi::roundTrip(HostPath::fromDecodedHost(desktop));
     if (path.endsWith(u'\\') && path.size() > 3)
         path.chop(1);
     return path;

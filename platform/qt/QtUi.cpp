@@ -77,7 +77,7 @@ QPoint QtUi::cursorPos()
 
 QString QtUi::applicationFolder() const
 {
-    QString folder = HostPath::fromHost(QCoreApplication::applicationDirPath());
+    QString folder = HostPath::fromDecodedHost(QCoreApplication::applicationDirPath());
     if (folder.endsWith(u'\\'))
         folder.chop(1);
     return folder;

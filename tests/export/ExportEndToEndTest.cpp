@@ -4,6 +4,7 @@
 
 #include "ExportHarness.h"
 #include "RealFiles.h"
+#include "fakes/ScriptNames.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/registry/RegistryFile.h"
@@ -373,5 +374,99 @@ TEST_F(ExportEndToEnd, BlockOfCellsPickedInTheEngineWindow)
     EXPECT_FALSE(text.contains(u"Gamma"_s) || text.contains(u"Far"_s)) << text.toStdString();
     EXPECT_TRUE(m_run->RangeCancelled());
 }
+
+} // namespace
+
+namespace {
+
+// Names in every script, end to end: a workbook in a folder named in one script, one sheet
+// named in each, exported sheet by sheet under each naming rule, beside the workbook and into
+// a chosen folder itself named in another script.
+struct ScriptNaming
+{
+    const char* name;
+    int namingOption;
+    bool toOutFolder;
+};
+
+void PrintTo(const ScriptNaming& n, std::ostream* os)
+{
+    *os << n.name;
+}
+
+class ExportScriptNames : public ExportEndToEnd, public ::testing::WithParamInterface<ScriptNaming>
+{
+};
+
+TEST_P(ExportScriptNames, EverySheetReachesItsOwnPdf)
+{
+    const ScriptNaming& naming = GetParam();
+    const QString bookName =
+        u"\u0391\u03C0\u03BF\u03B4\u03BF\u03C7\u03AD\u03C2 \u041E\u0442\u0447\u0451\u0442"_s;
+    m_env->mkdir(u"books/\u58F2\u4E0A"_s);
+    QList<OdsSheet> sheets;
+    for (const ScriptName& s : scriptNames())
+        sheets.append({s.text, {{u"Marker "_s + QString::fromLatin1(s.label)}}, true});
+    const QString book = addOds(u"\u58F2\u4E0A/"_s + bookName + u".fods"_s, sheets);
+    // A workbook whose host name is not UTF-8 shows "?" in the list: it fails on its own, clearly.
+    m_env->writeRawFile("books/" + rawHostName() + ".fods", readAll(book));
+    m_controls.listView1.add(TestEnvironment::windowsPath(m_books) + u'\\' + rawHostNameText() + u".fods"_s);
+    choose(2, naming.namingOption, false);
+    QString folder = m_books + u"/\u58F2\u4E0A"_s;
+    if (naming.toOutFolder) {
+        folder = m_env->mkdir(u"out/\u062A\u0642\u0627\u0631\u064A\u0631 \U0001F4CA"_s);
+        choose(2, naming.namingOption, true);
+        m_controls.text1.setText(TestEnvironment::windowsPath(folder) + u'\\');
+    }
+
+    m_run->PushButton2_Click();
+
+    // One PDF per sheet, each named as the rule says and holding that sheet alone.
+    QStringList expected;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const QString& sheet = sheets[i].name;
+        switch (naming.namingOption) {
+        case 5:
+            expected.append(bookName + u'_' + QString::number(i + 1) + u".pdf"_s);
+            break;
+        case 6:
+            expected.append(sheet + u".pdf"_s);
+            break;
+        default:
+            expected.append(bookName + u" - "_s + sheet + u".pdf"_s);
+            break;
+        }
+    }
+    QStringList written = pdfsIn(folder);
+    written.sort();
+    QStringList sortedExpected = expected;
+    sortedExpected.sort();
+    EXPECT_EQ(written, sortedExpected);
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const QString text = Pdf::text(folder + u'/' + expected[i]);
+        for (qsizetype j = 0; j < sheets.size(); ++j) {
+            const QString marker = u"Marker "_s + QString::fromLatin1(scriptNames()[size_t(j)].label);
+            EXPECT_EQ(text.contains(marker), i == j) << expected[i].toStdString() << " holds "
+                                                     << marker.toStdString() << ": " << text.toStdString();
+        }
+    }
+    // The progress text named the workbook as it is named.
+    EXPECT_TRUE(m_controls.progressBar1.texts.contains(ExportRun::kProcessing + bookName + u".fods"_s));
+
+    // The workbook that cannot be named is reported once; no PDF for it, nothing else lost.
+    ASSERT_EQ(m_reporter.reports.size(), 1) << reportsText();
+    EXPECT_TRUE(m_reporter.reports[0].description.contains(rawHostNameText() + u".fods"_s)) << reportsText();
+    EXPECT_TRUE(pdfsIn(m_books).filter(u"Bericht"_s).isEmpty());
+    EXPECT_EQ(messages(), QStringList{u"Done."_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(NamingAndLocation, ExportScriptNames,
+                         ::testing::Values(ScriptNaming{"NumberedBesideTheWorkbook", 5, false},
+                                           ScriptNaming{"SheetNameBesideTheWorkbook", 6, false},
+                                           ScriptNaming{"BookAndSheetBesideTheWorkbook", 7, false},
+                                           ScriptNaming{"NumberedInTheFolder", 5, true},
+                                           ScriptNaming{"SheetNameInTheFolder", 6, true},
+                                           ScriptNaming{"BookAndSheetInTheFolder", 7, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

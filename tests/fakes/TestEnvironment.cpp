@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const char* const kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME", "TMPDIR"};
 }
@@ -24,6 +28,12 @@ TestEnvironment::TestEnvironment()
 
 TestEnvironment::~TestEnvironment()
 {
+    for (auto it = m_raw.crbegin(); it != m_raw.crend(); ++it) {
+        if (it->second)
+            ::rmdir(it->first.constData());
+        else
+            ::unlink(it->first.constData());
+    }
     for (const auto& [name, value] : m_saved) {
         if (value.isNull())
             qunsetenv(name.constData());
@@ -52,3 +62,21 @@ QString TestEnvironment::writeFile(const QString& relative, const QByteArray& co
 }
 
 QString TestEnvironment::windowsPath(const QString& hostPath) { return HostPath::fromHost(hostPath); }
+
+void TestEnvironment::writeRawFile(const QByteArray& relative, const QByteArray& content)
+{
+    const QByteArray path = QFile::encodeName(root()) + '/' + relative;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return;
+    m_raw.append({path, false});
+    [[maybe_unused]] const ssize_t written = ::write(fd, content.constData(), size_t(content.size()));
+    ::close(fd);
+}
+
+void TestEnvironment::mkdirRaw(const QByteArray& relative)
+{
+    const QByteArray path = QFile::encodeName(root()) + '/' + relative;
+    if (::mkdir(path.constData(), 0755) == 0)
+        m_raw.append({path, true});
+}

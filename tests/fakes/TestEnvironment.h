@@ -21,8 +21,14 @@ public:
     QString writeFile(const QString& relative, const QByteArray& content = {}) const;
     // Windows path text for a host path below the root.
     static QString windowsPath(const QString& hostPath);
+    // A file or folder below the root whose relative host path is these bytes, which need not
+    // be UTF-8 (a name written by a system with another code page); its folder must exist.
+    // Removed with the root, children first, since Qt cannot name it to remove it.
+    void writeRawFile(const QByteArray& relative, const QByteArray& content = QByteArrayLiteral("x"));
+    void mkdirRaw(const QByteArray& relative);
 
 private:
     QTemporaryDir m_dir;
+    QList<QPair<QByteArray, bool>> m_raw; // host path, is a folder
     QList<QPair<QByteArray, QByteArray>> m_saved;
 };

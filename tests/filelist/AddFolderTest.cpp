@@ -4,6 +4,7 @@
 
 #include "fakes/FailingFileSystem.h"
 #include "fakes/FakeUi.h"
+#include "fakes/ScriptNames.h"
 #include "filelist/AddFolder.h"
 #include "platform/posix/PosixFileSystem.h"
 
@@ -52,14 +53,17 @@ TEST_F(AddFolderTest, ListsSubFoldersLevelByLevelLeavingOutHiddenSystemAndUnsafe
     tree.setDosAttrib(QStringLiteral("sys"), "0x16");
     tree.symlink(QStringLiteral("syslink"), tree.host(QStringLiteral("sys"))); // 1046
     tree.symlink(QStringLiteral("alink"), tree.host(QStringLiteral("a")));     // 1040: followed
-    tree.dir(QStringLiteral("\u20ACuro/below"));   // the euro sign is code 128
-    tree.dir(QStringLiteral("\u65E5\u672C/below")); // outside the code page
+    tree.dir(QStringLiteral("\u20ACuro/below"));                               // a character of several bytes
+    tree.dir(QStringLiteral("\u65E5\u672C/below"));                            // likewise
     tree.dir(QStringLiteral("tab\tdir"));
     tree.dir(QStringLiteral("what?"));
+    env.mkdirRaw(rawHostName()); // shows "?": not followed
+    env.mkdirRaw(rawHostName() + "/below");
     tree.file(QStringLiteral("a/file.xls"));
 
     EXPECT_EQ(subDirectoriesOf(QString()),
-              folders({"", ".cfg", "a", "alink", "B", "a\\deep", "alink\\deep", "a\\deep\\deeper", "alink\\deep\\deeper"}));
+              folders({"", ".cfg", "a", "alink", "B", "\u20ACuro", "\u65E5\u672C", "a\\deep", "alink\\deep",
+                       "\u20ACuro\\below", "\u65E5\u672C\\below", "a\\deep\\deeper", "alink\\deep\\deeper"}));
     EXPECT_TRUE(reporter.reports.isEmpty()) << qPrintable(reporter.reports.join(u'\n'));
     // The caller's own entries are kept whatever their attributes; only their sub-folders go.
     EXPECT_EQ(subDirectoriesOf(QStringLiteral("sys")), folders({"sys"}));
@@ -165,12 +169,15 @@ TEST_F(AddFolderTest, GetFilesInFolderListsOpenableFilesOfOneFolder)
     tree.file(QStringLiteral("d/sys.xls"));
     tree.setDosAttrib(QStringLiteral("d/sys.xls"), "0x26");
     tree.file(QStringLiteral("d/other.txt"));
-    tree.file(QStringLiteral("d/\u65E5.xls")); // listed as "?.xls", which cannot be opened
+    tree.file(QStringLiteral("d/\u65E5.xls"));
+    env.writeRawFile("d/" + rawHostName() + ".xls"); // listed as "Bericht ?.xls", which cannot be opened
     tree.dir(QStringLiteral("d/folder.xls"));
     tree.symlink(QStringLiteral("d/dangling.xls"), tree.host(QStringLiteral("gone")));
     tree.file(QStringLiteral("d/sub/inner.xls"));
 
-    const QStringList expected{QStringLiteral(".hidden.xls"), QStringLiteral("A.XLS"), QStringLiteral("b.xls"), QStringLiteral("sys.xls")};
+    const QStringList expected{QStringLiteral(".hidden.xls"), QStringLiteral("A.XLS"),
+                               QStringLiteral("b.xls"), QStringLiteral("sys.xls"),
+                               QStringLiteral("\u65E5.xls")};
     EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")), QStringLiteral("*.xls")), expected);
     EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")) + u'\\', QStringLiteral("*.xls")), expected);
     EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")), QStringLiteral("*.txt")), QStringList{QStringLiteral("other.txt")});
@@ -193,7 +200,7 @@ TEST_F(AddFolderTest, CanOpenFileAbsorbsErrors)
     EXPECT_FALSE(addFolder.CanOpenFile(tree.win(QStringLiteral("a.xls"))));
 }
 
-TEST(HasUnsafeCharactersTest, FlagsControlCodesTheC1RangeAndMissingCharacters)
+TEST(HasUnsafeCharactersTest, FlagsControlCharactersAndQuestionMarksOnly)
 {
     const struct
     {
@@ -208,12 +215,18 @@ TEST(HasUnsafeCharactersTest, FlagsControlCodesTheC1RangeAndMissingCharacters)
         {QStringLiteral("a\tb"), true},
         {QStringLiteral("x\u001F"), true},
         {QStringLiteral("del\u007F"), true},
-        {QStringLiteral("\u20AC"), true},      // 128
-        {QStringLiteral("\u0160"), true},      // 138
-        {QStringLiteral("\u0178"), true},      // 159
-        {QStringLiteral("\u009F"), true},      // not in the code page: "?"
-        {QStringLiteral("\u65E5\u672C"), true}, // likewise
+        {QStringLiteral("c1 \u0080"), true},
+        {QStringLiteral("c1 \u009F"), true},
         {QStringLiteral("what?"), true},
+        {QStringLiteral("lone ") + QChar(0xD83D), true}, // the code page cannot carry it: "?"
+        // Characters of several bytes are carried exactly and are safe, whatever the script.
+        {QStringLiteral("\u041E\u0442\u0447\u0451\u0442\u044B"), false},
+        {QStringLiteral("\u0391\u03C0\u03BF\u03B4\u03BF\u03C7\u03AD\u03C2"), false},
+        {QStringLiteral("\u65E5\u672C"), false},
+        {QStringLiteral("\u062A\u0642\u0627\u0631\u064A\u0631"), false},
+        {QStringLiteral("\U0001F4CA"), false},
+        {QStringLiteral("Cafe\u0301"), false},
+        {QStringLiteral("\u20AC \u2013 \u2019 \u0160 \u0178"), false}, // were 128 to 159 in Windows-1252
     };
     for (const auto& row : rows)
         EXPECT_EQ(AddFolder::HasUnsafeCharacters(row.name), row.expected) << qPrintable(row.name);

@@ -7,6 +7,7 @@
 #include "app/Form1.h"
 #include "fakes/FakeEngine.h"
 #include "fakes/FakeServices.h"
+#include "fakes/ScriptNames.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/FileListView.h"
 #include "platform/qt/MainWindow.h"
@@ -103,6 +104,51 @@ TEST_F(FileListWindowTest, DroppedFilesAndFoldersAreListedAndTextIsRefused)
     QDropEvent textDrop(at, Qt::CopyAction, &text, Qt::LeftButton, {});
     QApplication::sendEvent(list().viewport(), &textDrop);
     EXPECT_EQ(list().count(), 3);
+}
+
+TEST_F(FileListWindowTest, DroppedNamesInEveryScriptAreListedExactly)
+{
+    QList<QUrl> urls;
+    QStringList expected;
+    for (const ScriptName& name : scriptNames()) {
+        const QString file = name.text + QStringLiteral(".xlsx");
+        const QString inner = QStringLiteral("folders/") + name.text + u'/' + file;
+        tree.file(file);
+        tree.file(inner);
+        urls.append(QUrl::fromLocalFile(tree.host(file)));
+        expected.append(tree.win(file));
+    }
+    urls.append(QUrl::fromLocalFile(tree.host(QStringLiteral("folders"))));
+    for (const ScriptName& name : scriptNames())
+        expected.append(
+            tree.win(QStringLiteral("folders\\") + name.text + u'\\' + name.text + QStringLiteral(".xlsx")));
+    // A name that is not UTF-8 names nothing the program can open: it is not added, and the
+    // rest of the drop goes on.
+    env.writeRawFile(rawHostName() + ".xlsx");
+    env.mkdirRaw(rawHostName());
+    env.writeRawFile(rawHostName() + "/inside.xlsx");
+    const QByteArray root = QUrl::fromLocalFile(env.root()).toEncoded();
+    urls.insert(1, QUrl::fromEncoded(root + '/' + rawHostName().toPercentEncoding() + ".xlsx"));
+    urls.insert(3, QUrl::fromEncoded(root + '/' + rawHostName().toPercentEncoding()));
+
+    QMimeData files;
+    files.setUrls(urls);
+    const QPoint at(20, 20);
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(list().viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(list().viewport(), &drop);
+    QStringList listed = texts();
+    const QStringList dropped = listed.mid(0, scriptNames().size());
+    EXPECT_EQ(dropped, expected.mid(0, scriptNames().size()));
+    QStringList fromFolder = listed.mid(scriptNames().size());
+    QStringList expectedFromFolder = expected.mid(scriptNames().size());
+    fromFolder.sort();
+    expectedFromFolder.sort();
+    EXPECT_EQ(fromFolder, expectedFromFolder);
+    for (int i = 1; i <= list().count(); ++i)
+        EXPECT_EQ(list().model().index(i - 1, 0).data().toString(), list().itemText(i)); // shown as held
 }
 
 TEST_F(FileListWindowTest, DraggingAnEntryDownShowsTheDragPointerAndReorders)

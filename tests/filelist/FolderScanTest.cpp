@@ -5,6 +5,7 @@
 #include "fakes/FailingFileSystem.h"
 #include "fakes/FakeControls.h"
 #include "fakes/FakeServices.h"
+#include "fakes/ScriptNames.h"
 #include "filelist/FolderScan.h"
 #include "filelist/ListEditing.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -31,7 +32,10 @@ protected:
         tree.file(QStringLiteral("top/h35.xlsx"));
         tree.setDosAttrib(QStringLiteral("top/h35.xlsx"), "0x23");
         tree.file(QStringLiteral("top/r\u20ACport.xlsx"));
-        tree.file(QStringLiteral("top/\u65E5\u5831.xlsx")); // its ANSI name names nothing
+        tree.file(QStringLiteral("top/\u65E5\u5831.xlsx"));
+        env.writeRawFile("top/" + rawHostName() + ".xlsx"); // shows "?": names nothing, left out
+        env.mkdirRaw("top/" + rawHostName());               // not followed
+        env.writeRawFile("top/" + rawHostName() + "/r.xlsx");
         tree.file(QStringLiteral("top/a/a1.xlsx"));
         tree.file(QStringLiteral("top/a/deep/d.xlsx"));
         tree.file(QStringLiteral("top/B/b.xlsx"));
@@ -108,8 +112,10 @@ TEST_F(FolderScanTest, CancellingTheExtensionChangesNothing)
 TEST_F(FolderScanTest, AddsMatchingFilesOfTheWholeTreeFolderByFolder)
 {
     scan(QStringLiteral("xlsx"), tree.win(QStringLiteral("top")));
-    EXPECT_EQ(list.texts(), paths({"top\\Book1.xlsx", "top\\h35.xlsx", "top\\REPORT.XLSX", "top\\r\u20ACport.xlsx",
-                                   "top\\.cfg\\c.xlsx", "top\\a\\a1.xlsx", "top\\B\\b.xlsx", "top\\a\\deep\\d.xlsx"}));
+    EXPECT_EQ(list.texts(),
+              paths({"top\\Book1.xlsx", "top\\h35.xlsx", "top\\REPORT.XLSX", "top\\r\u20ACport.xlsx",
+                     "top\\\u65E5\u5831.xlsx", "top\\.cfg\\c.xlsx", "top\\a\\a1.xlsx", "top\\B\\b.xlsx",
+                     "top\\\u20ACuro\\e.xlsx", "top\\\u65E5\u672C\\j.xlsx", "top\\a\\deep\\d.xlsx"}));
     EXPECT_EQ(settings.values.value(QStringLiteral("LastFolder")), tree.win(QStringLiteral("top")));
     EXPECT_EQ(window.pointerHistory, (QList<int>{MousePointer::Hourglass, MousePointer::Default}));
     EXPECT_TRUE(ui.messages.isEmpty());
@@ -124,18 +130,47 @@ TEST_F(FolderScanTest, TheAnswerBecomesThePattern)
         QStringList expected;
     } rows[] = {
         {"txt", paths({"top\\notes.txt"})},
-        {"*", paths({"top\\Book1.xlsx", "top\\h35.xlsx", "top\\notes.txt", "top\\REPORT.XLSX", "top\\r\u20ACport.xlsx",
-                     "top\\.cfg\\c.xlsx", "top\\a\\a1.xlsx", "top\\B\\b.xlsx", "top\\a\\deep\\d.xlsx"})},
+        {"*", paths({"top\\Book1.xlsx", "top\\h35.xlsx", "top\\notes.txt", "top\\REPORT.XLSX",
+                     "top\\r\u20ACport.xlsx", "top\\\u65E5\u5831.xlsx", "top\\.cfg\\c.xlsx",
+                     "top\\a\\a1.xlsx", "top\\B\\b.xlsx", "top\\\u20ACuro\\e.xlsx",
+                     "top\\\u65E5\u672C\\j.xlsx", "top\\a\\deep\\d.xlsx"})},
         {".xlsx", {}}, // "*..xlsx"
         {"doc", {}},
         {"XLSX", paths({"top\\Book1.xlsx", "top\\h35.xlsx", "top\\REPORT.XLSX", "top\\r\u20ACport.xlsx",
-                        "top\\.cfg\\c.xlsx", "top\\a\\a1.xlsx", "top\\B\\b.xlsx", "top\\a\\deep\\d.xlsx"})},
+                        "top\\\u65E5\u5831.xlsx", "top\\.cfg\\c.xlsx", "top\\a\\a1.xlsx", "top\\B\\b.xlsx",
+                        "top\\\u20ACuro\\e.xlsx", "top\\\u65E5\u672C\\j.xlsx", "top\\a\\deep\\d.xlsx"})},
     };
     for (const auto& row : rows) {
         list.clear();
         scan(QString::fromLatin1(row.answer), tree.win(QStringLiteral("top")));
         EXPECT_EQ(list.texts(), row.expected) << row.answer;
     }
+}
+
+TEST_F(FolderScanTest, NamesInEveryScriptAreFoundAndFollowed)
+{
+    QStringList expected;
+    for (const ScriptName& name : scriptNames()) {
+        const QString file =
+            QStringLiteral("scripts/") + name.text + u'/' + name.text + QStringLiteral(".xlsx");
+        tree.file(file);
+        expected.append(tree.win(file));
+    }
+    scan(QStringLiteral("xlsx"), tree.win(QStringLiteral("scripts")));
+    QStringList added = list.texts();
+    added.sort();
+    expected.sort();
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(settings.values.value(QStringLiteral("LastFolder")), tree.win(QStringLiteral("scripts")));
+    EXPECT_TRUE(reporter.reports.isEmpty()) << qPrintable(reporter.reports.join(u'\n'));
+
+    // A picked folder named in those scripts is scanned and remembered as it is named.
+    const ScriptName& arabic = scriptNames()[3];
+    list.clear();
+    scan(QStringLiteral("xlsx"), tree.win(QStringLiteral("scripts/") + arabic.text));
+    EXPECT_EQ(list.texts(), QStringList{expected.filter(arabic.text + QStringLiteral(".xlsx")).first()});
+    EXPECT_EQ(settings.values.value(QStringLiteral("LastFolder")),
+              tree.win(QStringLiteral("scripts/") + arabic.text));
 }
 
 TEST_F(FolderScanTest, ScanningTwiceListsTwice)
@@ -214,7 +249,10 @@ TEST_F(FolderScanTest, UnreadableSubFoldersAreSkippedForReal)
     });
     tree.chmod(QStringLiteral("top/a"), 0755);
     tree.chmod(QStringLiteral("top/.cfg"), 0755);
-    EXPECT_EQ(result, paths({"top\\Book1.xlsx", "top\\h35.xlsx", "top\\REPORT.XLSX", "top\\r\u20ACport.xlsx", "top\\B\\b.xlsx"}).join(u'\n'));
+    EXPECT_EQ(result, paths({"top\\Book1.xlsx", "top\\h35.xlsx", "top\\REPORT.XLSX", "top\\r\u20ACport.xlsx",
+                             "top\\\u65E5\u5831.xlsx", "top\\B\\b.xlsx", "top\\\u20ACuro\\e.xlsx",
+                             "top\\\u65E5\u672C\\j.xlsx"})
+                          .join(u'\n'));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "QtPrinting.h"
 #include "FileTree.h"
 
+#include "fakes/ScriptNames.h"
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -117,22 +118,59 @@ TEST_F(PosixFileSystemTest, ExaminingMissingPathsRaisesTheRuntimeNumbers)
         EXPECT_FALSE(fs.canOpen(row.path)) << qPrintable(row.path);
     }
 }
-
-TEST_F(PosixFileSystemTest, NamesPassThroughTheAnsiCodePage)
+TEST_F(PosixFileSystemTest, NamesInEveryScriptPassExactly)
 {
-    const QString euro = QStringLiteral("r\u20ACport.xlsx"); // in Windows-1252
-    const QString kanji = QStringLiteral("\u65E5\u5831.xlsx"); // not in it
-    tree.file(euro);
-    tree.file(kanji);
+    QStringList files, folders;
+    for (const ScriptName& name : scriptNames()) {
+        files.append(name.text + QStringLiteral(".xlsx"));
+        folders.append(name.text);
+        tree.file(files.last());
+        tree.file(name.text + QStringLiteral("/inner.xlsx"));
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(scriptNames()[size_t(i)].label);
+        const QString file = tree.win(files[i]);
+        EXPECT_EQ(fs.attributes(file), 32);
+        EXPECT_TRUE(fs.canOpen(file));
+        EXPECT_TRUE(fs.lastModified(file).isValid());
+        EXPECT_EQ(fs.listDirectory(file, 6), QStringList{files[i]});
+        EXPECT_EQ(fs.attributes(tree.win(folders[i])), 16);
+        EXPECT_EQ(fs.getFolder(tree.win(folders[i])).attributes, 16);
+        EXPECT_EQ(fs.listDirectory(tree.win(folders[i]) + QStringLiteral("\\*.xlsx"), 6),
+                  QStringList{QStringLiteral("inner.xlsx")});
+    }
+    QStringList listed = fs.listDirectory(tree.win(QStringLiteral("*.xlsx")), 6);
+    QStringList sub = fs.subFolderNames(tree.win(QString()));
+    listed.sort();
+    sub.sort();
+    files.sort();
+    folders.sort();
+    EXPECT_EQ(listed, files);
+    EXPECT_EQ(sub, folders);
 
-    EXPECT_EQ(fs.attributes(tree.win(euro)), 32);
-    EXPECT_TRUE(fs.canOpen(tree.win(euro)));
-    // The ANSI form of the name is "??.xlsx", which names nothing on this host.
-    EXPECT_EQ(errorOf([&] { fs.attributes(tree.win(kanji)); }), ErrorNumber::FileNotFound);
-    EXPECT_FALSE(fs.canOpen(tree.win(kanji)));
+    // Deleting by such a name removes that file and no other.
+    fs.deleteFile(tree.win(files.first()));
+    EXPECT_FALSE(QFile::exists(tree.host(files.first())));
+    EXPECT_EQ(fs.listDirectory(tree.win(QStringLiteral("*.xlsx")), 6).size(), files.size() - 1);
+}
 
-    const QStringList listed = fs.listDirectory(tree.win(QStringLiteral("*.*")), 6);
-    EXPECT_EQ(listed, (QStringList{euro, QStringLiteral("??.xlsx")}));
+TEST_F(PosixFileSystemTest, AHostNameThatIsNotUtf8ShowsQuestionMarksAndNamesNothing)
+{
+    env.writeRawFile(rawHostName() + ".xlsx");
+    env.mkdirRaw(rawHostName());
+    env.writeRawFile(rawHostName() + "/inner.xlsx");
+    const QString file = rawHostNameText() + QStringLiteral(".xlsx");
+
+    EXPECT_EQ(fs.listDirectory(tree.win(QStringLiteral("*.*")), 22), (QStringList{rawHostNameText(), file}));
+    EXPECT_EQ(fs.subFolderNames(tree.win(QString())), QStringList{rawHostNameText()});
+    EXPECT_EQ(errorOf([&] { fs.attributes(tree.win(file)); }), ErrorNumber::FileNotFound);
+    EXPECT_FALSE(fs.canOpen(tree.win(file)));
+    EXPECT_EQ(errorOf([&] { fs.getFolder(tree.win(rawHostNameText())); }), ErrorNumber::PathNotFound);
+    EXPECT_TRUE(fs.listDirectory(tree.win(rawHostNameText()) + QStringLiteral("\\*.*"), 6).isEmpty());
+    EXPECT_NE(errorOf([&] { fs.deleteFile(tree.win(file)); }), 0);
+    // A file literally named with the U+FFFD that Qt would show is another file.
+    EXPECT_EQ(errorOf([&] { fs.attributes(tree.win(QStringLiteral("Bericht \uFFFD.xlsx"))); }),
+              ErrorNumber::FileNotFound);
 }
 
 TEST_F(PosixFileSystemTest, ListingMatchesWildcardsAsWindowsDoes)

@@ -3,6 +3,7 @@
 #include "fakes/FakeControls.h"
 #include "fakes/FakeEngine.h"
 #include "fakes/FakeUi.h"
+#include "fakes/ScriptNames.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/Ansi.h"
 #include "platform/HostPath.h"
@@ -221,15 +222,36 @@ TEST_F(PrintPdfTest, ALaterCopyOfThePrinterIsTheOneUsed)
     EXPECT_TRUE(readAll(hostOf(path)).startsWith("%PDF-"));
 }
 
-// A character the code page lacks reaches the printer as '?', and the PDF is named so.
-TEST_F(PrintPdfTest, APathOutsideTheCodePageArrivesAsTheCodePageRendersIt)
+TEST_F(PrintPdfTest, NamesInEveryScriptReachTheirOwnPdf)
 {
-    const QString path = outPath(QStringLiteral("Zo\u00EB \u4E2D.pdf"));
-    Excel1::Print_PDF(registry, spooler, reporter, *app, path, true);
+    QStringList paths;
+    for (const ScriptName& name : scriptNames()) {
+        SCOPED_TRACE(name.label);
+        env.mkdir(QStringLiteral("out/") + name.text);
+        paths.append(outPath(name.text + u'\\' + name.text + QStringLiteral(".pdf")));
+        Excel1::Print_PDF(registry, spooler, reporter, *app, paths.last(), true);
+        EXPECT_TRUE(reporter.reports.isEmpty());
+        EXPECT_EQ(handedOver(QStringLiteral("OutputFile")), paths.last());
+    }
+    for (const QString& path : paths)
+        EXPECT_TRUE(readAll(hostOf(path)).startsWith("%PDF-")) << qPrintable(path);
+    EXPECT_EQ(QDir(hostOf(outPath(QString()))).entryList(QDir::Files).size(), 0); // nothing else written
+}
+
+// What the code page cannot carry arrives as '?'; the printer refuses that name rather than
+// save into a file that another lost name could also give.
+TEST_F(PrintPdfTest, APathTheCodePageCannotCarryIsRefusedAndNothingIsWritten)
+{
+    const QString path = outPath(QStringLiteral("Zo\u00EB ") + QChar(0xD83D) + QStringLiteral(".pdf"));
     const QString rendered = outPath(QStringLiteral("Zo\u00EB ?.pdf"));
+    Excel1::Print_PDF(registry, spooler, reporter, *app, path, true);
     EXPECT_EQ(handedOver(QStringLiteral("OutputFile")), rendered);
-    EXPECT_TRUE(QFile::exists(hostOf(rendered)));
-    EXPECT_FALSE(QFile::exists(hostOf(path)));
+    ASSERT_EQ(reporter.reports.size(), 1);
+    EXPECT_EQ(reporter.reports[0].number, ErrorNumber::PathFileAccessError);
+    EXPECT_TRUE(reporter.reports[0].description.contains(rendered))
+        << qPrintable(reporter.reports[0].description);
+    EXPECT_TRUE(QDir(hostOf(outPath(QString()))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(app->activePrinter(), kOffice);
 }
 
 TEST_F(PrintPdfTest, AFailingPrintIsReportedByTheWriterAndThePrinterIsRestored)
@@ -298,10 +320,11 @@ TEST_F(PrintPdfStepsTest, TheRegistryHandOverIsMadeExactlySo)
         Excel1::Print_PDF(registry, printers, reporter, *app, path, whole);
         EXPECT_EQ(registry.calls,
                   (QStringList{QStringLiteral("create 80000001 Software\\Kestrane PDF Writer 0 3f"),
-                               QStringLiteral("set 2a OutputFile 1 16"), QStringLiteral("set 2a BypassSaveAs 1 1"),
-                               QStringLiteral("close 2a")}))
-            << whole;
-        EXPECT_EQ(registry.data, (QList<QByteArray>{QByteArray("C:\\Out\\Zo\xEB ?.pdf"), QByteArray("1")}));
+                               QStringLiteral("set 2a OutputFile 1 19"),
+                               QStringLiteral("set 2a BypassSaveAs 1 1"), QStringLiteral("close 2a")}))
+            << whole; // 16 characters, 19 bytes
+        EXPECT_EQ(registry.data,
+                  (QList<QByteArray>{QByteArray("C:\\Out\\Zo\xC3\xAB \xE4\xB8\xAD.pdf"), QByteArray("1")}));
     }
     EXPECT_TRUE(reporter.reports.isEmpty());
     ASSERT_EQ(engine.jobs.size(), 2);

@@ -1,9 +1,10 @@
-#include "printer/PrinterSpooler.h"
+#include "fakes/ScriptNames.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/Ansi.h"
 #include "platform/RunTimeError.h"
 #include "platform/registry/RegistryFile.h"
 #include "printer/PdfWriter.h"
+#include "printer/PrinterSpooler.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,9 +28,8 @@ protected:
     {
         RegKey key = 0;
         ASSERT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, "Software\\Kestrane PDF Writer", 0, 0x3F, &key), 0);
-        ASSERT_EQ(registry.setValueEx(key, "OutputFile", REG_SZ_TYPE, Ansi::encode(outputFile),
-                                      std::uint32_t(outputFile.size())),
-                  0);
+        const QByteArray path = Ansi::encode(outputFile);
+        ASSERT_EQ(registry.setValueEx(key, "OutputFile", REG_SZ_TYPE, path, std::uint32_t(path.size())), 0);
         if (bypass) {
             ASSERT_EQ(registry.setValueEx(key, "BypassSaveAs", REG_SZ_TYPE, *bypass, std::uint32_t(bypass->size())), 0);
         }
@@ -147,6 +147,47 @@ TEST_F(PrinterSpoolerTest, EachJobGoesToThePathSetForIt)
     }
     for (int sheet = 1; sheet <= 3; ++sheet)
         EXPECT_EQ(readAll(out + QStringLiteral("/Q1_%1.pdf").arg(sheet)), contents[sheet - 1]) << sheet;
+}
+
+TEST_F(PrinterSpoolerTest, NamesInEveryScriptAreSavedExactly)
+{
+    for (const ScriptName& name : scriptNames()) {
+        SCOPED_TRACE(name.label);
+        const QString folder = env.mkdir(QStringLiteral("out/") + name.text);
+        const QString target = folder + u'/' + name.text + QStringLiteral(".pdf");
+        handOver(TestEnvironment::windowsPath(target));
+        const QString jobFile = job(name.label);
+        const QByteArray content = readAll(jobFile);
+        spooler.print(pdfWriter, jobFile, name.text + QStringLiteral(".xlsx"));
+        EXPECT_EQ(readAll(target), content);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{name.text + QStringLiteral(".pdf")});
+    }
+}
+
+// "?" is what a character lost on the way leaves, "*" a pattern: two sheets whose names lost
+// different characters would otherwise be saved into one file.
+TEST_F(PrinterSpoolerTest, AFileNameWithAQuestionMarkOrAStarIsRefusedAndNothingWritten)
+{
+    const QString out = env.mkdir(QStringLiteral("out"));
+    const QString older = env.writeFile(QStringLiteral("out/?.pdf"), "made by an earlier sheet");
+    env.mkdir(QStringLiteral("out/a?b"));
+    const QString names[] = {QStringLiteral("?.pdf"), QStringLiteral("Q1_??????.pdf"),
+                             QStringLiteral("*.pdf"), QStringLiteral("Q1 *"), QStringLiteral("a?b/Q1.pdf")};
+    for (const QString& name : names) {
+        const QString target = TestEnvironment::windowsPath(out) + u'\\' + QString(name).replace(u'/', u'\\');
+        handOver(target);
+        const QString jobFile = job("refused");
+        const RunTimeError e = failingPrint(pdfWriter, jobFile);
+        EXPECT_EQ(e.number(), ErrorNumber::PathFileAccessError) << qPrintable(name);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("cannot save \"") + target +
+                                             QStringLiteral("\": a file name cannot hold")))
+            << qPrintable(e.description());
+        EXPECT_TRUE(QFile::exists(jobFile)) << qPrintable(name);
+    }
+    EXPECT_EQ(readAll(older), QByteArray("made by an earlier sheet"));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("?.pdf")});
+    EXPECT_TRUE(QDir(out + QStringLiteral("/a?b")).isEmpty());
 }
 
 TEST_F(PrinterSpoolerTest, CopiesOfThePrinterOnItsPortPrintToo)

@@ -1,3 +1,4 @@
+#include "fakes/ScriptNames.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/Ansi.h"
 #include "platform/registry/RegistryFile.h"
@@ -104,24 +105,38 @@ TEST_F(RegistryFileTest, OnlyTheGivenDataLengthIsStored)
     EXPECT_EQ(set(key, "OutputFile", "abc", 4), RegistryFile::InvalidParameter);
     EXPECT_EQ(query(QStringLiteral("OutputFile")), QStringLiteral("ab"));
 }
-
-TEST_F(RegistryFileTest, DataIsWindows1252Text)
+TEST_F(RegistryFileTest, DataIsUtf8TextCountedInBytes)
 {
     const RegKey key = open();
-    // Bytes above 0x7F are the code page's characters, not Latin-1 and not UTF-8.
-    const QByteArray bytes("C:\\\x80\\Zo\xEB\\\x9F\x85.pdf");
-    ASSERT_EQ(set(key, "OutputFile", bytes, std::uint32_t(bytes.size())), 0);
-    const QString expected = QStringLiteral("C:\\\u20AC\\Zo\u00EB\\\u0178\u2026.pdf");
-    EXPECT_EQ(query(QStringLiteral("OutputFile")), expected);
-    // Stored as UTF-8 text, backslashes escaped.
-    EXPECT_TRUE(readAll(registry.filePath()).contains(QStringLiteral("\"C:\\\\\u20AC\\\\Zo\u00EB\\\\\u0178\u2026.pdf\"").toUtf8()));
+    for (const ScriptName& name : scriptNames()) {
+        SCOPED_TRACE(name.label);
+        // What the program sends: the path in the code page, its length in bytes.
+        const QString path =
+            QStringLiteral("C:\\out\\") + name.text + u'\\' + name.text + QStringLiteral(".pdf");
+        const QByteArray bytes = Ansi::encode(path);
+        ASSERT_EQ(set(key, "OutputFile", bytes, std::uint32_t(bytes.size())), 0);
+        EXPECT_EQ(RegistryFile(registry.filePath()).queryString(kKeyText, QStringLiteral("OutputFile")),
+                  path);
+        // Stored as UTF-8 text, backslashes escaped.
+        QString escaped = path;
+        escaped.replace(u'\\', QStringLiteral("\\\\"));
+        EXPECT_TRUE(readAll(registry.filePath()).contains(escaped.toUtf8()));
+        // A key or value named in that script works too.
+        const QByteArray named = Ansi::encode(name.text);
+        RegKey sub = 0;
+        ASSERT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, "Software\\" + named, 0, kAccess, &sub), 0);
+        ASSERT_EQ(set(sub, named, named, std::uint32_t(named.size())), 0);
+        EXPECT_EQ(registry.queryString(QStringLiteral("Software\\") + name.text, name.text), name.text);
+    }
 
-    // What the program sends: characters the code page lacks arrive as '?'.
-    const QString path = QStringLiteral("C:\\out\\\u4E2D\u00E9.pdf");
-    const QByteArray ansi = Ansi::encode(path);
-    ASSERT_EQ(set(key, "OutputFile", ansi, std::uint32_t(path.size())), 0);
-    EXPECT_EQ(RegistryFile(registry.filePath()).queryString(kKeyText, QStringLiteral("OutputFile")),
-              QStringLiteral("C:\\out\\?\u00E9.pdf"));
+    // A length that cuts a character, or bytes that are not UTF-8, leave "?": a path that names
+    // no file, never a shorter valid one.
+    const QByteArray cyrillic = Ansi::encode(QStringLiteral("C:\\out\\\u041E\u0442.pdf"));
+    ASSERT_EQ(set(key, "OutputFile", cyrillic, 8), 0); // "C:\out\" and one byte of two
+    EXPECT_EQ(query(QStringLiteral("OutputFile")), QStringLiteral("C:\\out\\?"));
+    const QByteArray latin1("C:\\out\\Zo\xEB.pdf");
+    ASSERT_EQ(set(key, "OutputFile", latin1, std::uint32_t(latin1.size())), 0);
+    EXPECT_EQ(query(QStringLiteral("OutputFile")), QStringLiteral("C:\\out\\Zo?.pdf"));
 }
 
 TEST_F(RegistryFileTest, AnyTextSurvivesTheFile)
@@ -129,7 +144,8 @@ TEST_F(RegistryFileTest, AnyTextSurvivesTheFile)
     const RegKey key = open();
     const QString awkward = QStringLiteral("a\"b\\c=d[e]f\r\ng\th\x01i\x7Fj ; k # l %20 \u00FF");
     const QByteArray name = QByteArrayLiteral("[odd] \"name\"=");
-    ASSERT_EQ(set(key, name, Ansi::encode(awkward), std::uint32_t(awkward.size())), 0);
+    const QByteArray data = Ansi::encode(awkward);
+    ASSERT_EQ(set(key, name, data, std::uint32_t(data.size())), 0);
     ASSERT_EQ(set(key, "Plain", "p", 1), 0);
 
     RegKey odd = 0;

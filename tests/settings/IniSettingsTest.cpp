@@ -1,7 +1,8 @@
 #include "platform/ini/IniSettings.h"
+#include "fakes/ScriptNames.h"
 #include "fakes/TestEnvironment.h"
-#include "platform/Ansi.h"
 #include "platform/RunTimeError.h"
+#include "platform/Windows1252.h"
 #include "settings/SettingsStore.h"
 
 #include <QFile>
@@ -76,7 +77,8 @@ TEST(IniSettings, UnwritableFolderRaises)
 }
 
 // Texts that an INI encoding could bend: separators, its own escape and type markers, line
-// breaks, and every character of the ANSI code page (the scrambled sample list uses them all).
+// breaks, every character of Windows-1252 (the scrambled sample list uses them all), and
+// folders named in every script.
 struct OddText
 {
     const char* name;
@@ -103,12 +105,20 @@ TEST_P(IniRoundTrip, ValueComesBackUnchanged)
     EXPECT_EQ(stored->size(), text.size());
 }
 
-QString allAnsiCharacters()
+QString allWindows1252Characters()
 {
     QString s;
     for (int c = 1; c < 256; ++c)
-        s.append(Ansi::character(c));
+        s.append(Windows1252::character(c));
     return s;
+}
+
+QString folderInEveryScript()
+{
+    QString s = QStringLiteral("C:\\home\\ann");
+    for (const ScriptName& name : scriptNames())
+        s += u'\\' + name.text;
+    return s + u'\\';
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         OddText{"Tab", QStringLiteral("tab\there")},
         OddText{"Controls", QString(QChar(1)) + QStringLiteral("ctrl") + QChar(31) + QChar(127)},
         OddText{"TrueWord", QStringLiteral("True")}, OddText{"Zero", QStringLiteral("0")},
-        OddText{"EveryAnsiCharacter", allAnsiCharacters()}),
+        OddText{"EveryWindows1252Character", allWindows1252Characters()},
+        OddText{"FolderInEveryScript", folderInEveryScript()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/qt/QtDialogs.h"
 #include "ModalHelper.h"
+#include "fakes/ScriptNames.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/RunTimeError.h"
 
@@ -103,7 +104,10 @@ TEST(QtFolderDialog, AnswerIsWindowsPathTextInItsAnsiForm)
     EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/home/ann/Reports/")),
               QStringLiteral("C:\\home\\ann\\Reports"));
     EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/data/Café Ωmega")),
-              QStringLiteral("C:\\data\\Café ?mega"));
+              QStringLiteral("C:\\data\\Café Ωmega"));
+    // The toolkit shows a byte that is not UTF-8 as U+FFFD; no folder is named so: "?".
+    EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/nowhere/Bericht \uFFFD")),
+              QStringLiteral("C:\\nowhere\\Bericht ?"));
 }
 
 TEST(QtFolderDialog, RealDialogPreselectsTheStartFolderAndReturnsTheChoice)
@@ -168,18 +172,71 @@ TEST(QtFolderDialog, WithoutAStartFolderItOpensAtTheDesktop)
     }
 }
 
-TEST(QtFolderDialog, FolderNamedOutsideTheCodePageComesBackWithQuestionMarks)
+TEST(QtFolderDialog, FoldersNamedInEveryScriptComeBackExactly)
 {
     TestEnvironment env;
-    const QString folder = env.mkdir(QStringLiteral("Ωmega"));
-    whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
-        d.setDirectory(env.root());
-        d.selectFile(folder);
-        static_cast<QDialog&>(d).accept();
-    });
+    for (const ScriptName& name : scriptNames())
+        env.mkdir(name.text + u'/' + name.text); // all before the toolkit first reads the folder
     QtFolderDialog dialog;
-    const QString answer = dialog.browseForFolder(QStringLiteral("Please select folder:"), QString());
-    EXPECT_EQ(answer, TestEnvironment::windowsPath(env.root()) + QStringLiteral("\\?mega"));
+    for (const ScriptName& name : scriptNames()) {
+        SCOPED_TRACE(name.label);
+        const QString folder = env.root() + u'/' + name.text;
+        // Named in the dialog...
+        whenDialogOpens<QFileDialog>([&](QFileDialog& d) { typeNames(d, env.root(), name.text); });
+        EXPECT_EQ(dialog.browseForFolder(QStringLiteral("Please select folder:"), QString()),
+                  TestEnvironment::windowsPath(folder));
+        // ...and preselected when it is the start folder.
+        const QString inner = folder + u'/' + name.text;
+        QStringList preselected;
+        whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
+            preselected = d.selectedFiles();
+            static_cast<QDialog&>(d).accept();
+        });
+        EXPECT_EQ(dialog.browseForFolder(QStringLiteral("Please select folder:"),
+                                         TestEnvironment::windowsPath(inner)),
+                  TestEnvironment::windowsPath(inner));
+        EXPECT_EQ(preselected, QStringList{inner});
+    }
+}
+
+TEST(QtOpenFileDialog, FilesNamedInEveryScriptComeBackExactly)
+{
+    TestEnvironment env;
+    const QString folder = env.mkdir(QStringLiteral("\u041A\u043D\u0438\u0433\u0438"));
+    QStringList names;
+    for (const ScriptName& name : scriptNames()) {
+        names.append(name.text + QStringLiteral(".xlsx"));
+        env.writeFile(QStringLiteral("\u041A\u043D\u0438\u0433\u0438/") + names.last());
+    }
+    OpenFileDialogSettings settings;
+    settings.filter = QStringLiteral("Excel Files (*.xl*)|*.xl*|");
+    QtOpenFileDialog dialog;
+    whenDialogOpens<QFileDialog>(
+        [&](QFileDialog& d) { typeNames(d, folder, u'"' + names.join(QStringLiteral("\" \"")) + u'"'); });
+    const QStringList pieces = dialog.showOpen(settings).split(NUL);
+    ASSERT_EQ(pieces.size(), names.size() + 1);
+    EXPECT_EQ(pieces[0], TestEnvironment::windowsPath(folder));
+    QStringList chosen = pieces.mid(1);
+    chosen.sort();
+    names.sort();
+    EXPECT_EQ(chosen, names);
+}
+
+TEST(QtOpenFileDialog, ANameThatIsNotUtf8IsNeverHandedOnAsAnotherName)
+{
+    TestEnvironment env;
+    env.writeRawFile(rawHostName() + ".xlsx");
+    env.writeFile(QStringLiteral("plain.xlsx"));
+    env.writeFile(QStringLiteral("real \uFFFD.xlsx")); // a name that truly holds U+FFFD
+    // The toolkit's dialog does not offer it: its listing leaves such names out.
+    EXPECT_EQ(QDir(env.root()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("plain.xlsx"), QStringLiteral("real \uFFFD.xlsx")}));
+    // Should one reach us as the toolkit decodes it (U+FFFD), it shows "?" and names nothing.
+    const QString root = TestEnvironment::windowsPath(env.root());
+    EXPECT_EQ(QtOpenFileDialog::fileNameText({env.root() + QStringLiteral("/Bericht \uFFFD.xlsx")}),
+              root + u'\\' + rawHostNameText() + QStringLiteral(".xlsx"));
+    EXPECT_EQ(QtOpenFileDialog::fileNameText({env.root() + QStringLiteral("/real \uFFFD.xlsx")}),
+              root + QStringLiteral("\\real \uFFFD.xlsx"));
 }
 
 } // namespace

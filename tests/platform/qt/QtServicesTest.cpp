@@ -1,4 +1,5 @@
 #include "ModalHelper.h"
+#include "fakes/ScriptNames.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/HostPath.h"
 #include "platform/qt/Pictures.h"
@@ -125,6 +126,17 @@ TEST(QtShell, DesktopFolderFollowsTheUsersFolders)
     EXPECT_EQ(desktop, HostPath::fromHost(home + QStringLiteral("/Schreibtisch")));
     EXPECT_FALSE(desktop.endsWith(u'\\'));
     EXPECT_EQ(shell.specialFolderPath(99), QString());
+
+    // A desktop named in any script comes back exactly.
+    for (const ScriptName& name : scriptNames()) {
+        QDir().mkpath(home + u'/' + name.text);
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dirs.write("XDG_DESKTOP_DIR=\"$HOME/" + name.text.toUtf8() + "\"\n");
+        dirs.close();
+        EXPECT_EQ(shell.specialFolderPath(SpecialFolder::Desktop),
+                  HostPath::fromHost(home + u'/' + name.text))
+            << name.label;
+    }
 }
 
 // Receives the URLs the desktop is asked to open.
@@ -145,8 +157,11 @@ TEST(QtShell, OpenHandsAFileUrlToTheDesktop)
     shell.open(QStringLiteral("\"C:\\home\\ann\\My Samples #1\\\""));
     shell.open(QStringLiteral("C:\\home\\ann\\a;rm -rf ~ 100%.xlsx"));
     shell.open(QStringLiteral("D:\\elsewhere"));
+    shell.open(QStringLiteral("\"C:\\home\\\u0410\u043D\u043D\u0430\\\u58F2\u4E0A \U0001F4CA\\\""));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(recorder.urls.size(), 2);
+    ASSERT_EQ(recorder.urls.size(), 3);
+    EXPECT_EQ(recorder.urls[2].toLocalFile(),
+              QStringLiteral("/home/\u0410\u043D\u043D\u0430/\u58F2\u4E0A \U0001F4CA/"));
     EXPECT_EQ(recorder.urls[0].toLocalFile(), QStringLiteral("/home/ann/My Samples #1/"));
     EXPECT_EQ(recorder.urls[1].toLocalFile(), QStringLiteral("/home/ann/a;rm -rf ~ 100%.xlsx"));
 }
