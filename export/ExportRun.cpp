@@ -27,8 +27,22 @@ struct InProgressGuard
 } // namespace
 
 ExportRun::ExportRun(const Form1Controls& controls, const Services& services, ErrorReporter& reporter)
-    : m_controls(controls), m_services(services), m_reporter(reporter)
+    : m_controls(controls), m_services(services), m_reporter(reporter, m_sourcePath)
 {
+}
+
+void ExportRun::RunReporter::report(const RunTimeError& error, const QString& location, int lineTag)
+{
+    if (!dynamic_cast<const EngineInstanceLost*>(&error)) {
+        m_reporter.report(error, location, lineTag);
+        return;
+    }
+    const QString workbook = FileNameOfPath(m_sourcePath);
+    QString description = error.description();
+    if (!description.contains(workbook))
+        description = workbook + QStringLiteral(": ") + description;
+    m_reporter.report(RunTimeError(error.number(), description), location, lineTag);
+    throw WorkbookLost{};
 }
 
 void ExportRun::PushButton2_Click()
@@ -83,6 +97,18 @@ void ExportRun::run(Trap& trap)
 }
 
 void ExportRun::exportWorkbook(Trap& trap, int counter)
+{
+    try {
+        exportWorkbookSteps(trap, counter);
+    } catch (const WorkbookLost&) {
+        // Nothing more is asked of the lost instance; the next workbook gets a new one, on a
+        // restarted engine.
+        m_workbook.reset();
+        m_application.reset();
+    }
+}
+
+void ExportRun::exportWorkbookSteps(Trap& trap, int counter)
 {
     Form1Controls& c = m_controls;
     Ui& ui = m_services.ui;

@@ -25,6 +25,7 @@
 #include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XModel2.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XFrames.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/io/IOException.hpp>
@@ -259,6 +260,7 @@ struct AppState
     bool quit = false;
     bool visible = false;
     bool displayAlerts = true;
+    mutable std::optional<RunTimeError> lostReason;
     std::optional<PrinterInfo> printer;
     std::vector<std::shared_ptr<DocState>> documents;
 
@@ -272,20 +274,49 @@ struct AppState
     EngineProcess& process() const { return engine->process; }
 
     // Every call starts here: an instance that quit, or whose engine process has gone since,
-    // answers nothing any more.
+    // answers nothing any more. Once lost, it stays lost without asking the engine again, so
+    // a hung engine costs one deadline and a dead one no more waiting.
     void checkLive() const
     {
         if (quit)
             throw disconnected();
-        if (generation != engine->process.generation() || !engine->process.isRunning())
-            throw engine->process.stoppedError();
+        if (lostReason)
+            throw EngineInstanceLost(*lostReason);
+        if (engineGone())
+            lose(engine->process.stoppedError());
+    }
+
+    bool engineGone() const
+    {
+        return generation != engine->process.generation() || !engine->process.isRunning();
+    }
+
+    [[noreturn]] void lose(const RunTimeError& reason) const
+    {
+        lostReason = reason;
+        throw EngineInstanceLost(reason);
+    }
+
+    // A guarded call that failed because the engine died, or was stopped at its deadline,
+    // loses the instance; any other failure is the call's own.
+    template <typename F> auto guarded(std::chrono::milliseconds limit, F&& fn) -> decltype(fn())
+    {
+        try {
+            return engine->process.guarded(limit, std::forward<F>(fn));
+        } catch (const EngineInstanceLost&) {
+            throw;
+        } catch (const RunTimeError& e) {
+            if (engineGone())
+                lose(e);
+            throw;
+        }
     }
 
     template<typename F>
     auto call(F&& fn) -> decltype(fn())
     {
         checkLive();
-        return engine->process.guarded(engine->options.callDeadline, std::forward<F>(fn));
+        return guarded(engine->options.callDeadline, std::forward<F>(fn));
     }
 
     std::shared_ptr<DocState> activeDocument() const
@@ -355,7 +386,7 @@ struct AppState
         checkLive();
         const PrinterInfo target = currentPrinter();
         const QString job = engine->process.jobFolder() + QStringLiteral("/job-%1.pdf").arg(++engine->jobNumber);
-        engine->process.guarded(engine->options.printDeadline, [&] {
+        guarded(engine->options.printDeadline, [&] {
             uno::Reference<sheet::XSpreadsheet> sheet(selection, uno::UNO_QUERY);
             if (sheet.is() && isBlank(doc.model, sheet))
                 throw nothingToPrint(nothingText);
@@ -778,7 +809,7 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
 
     ++m_state->engine->documentsSinceStart;
     m_state->checkLive();
-    const uno::Reference<frame::XModel> model = m_state->process().guarded(m_state->engine->options.openDeadline, [&] {
+    const uno::Reference<frame::XModel> model = m_state->guarded(m_state->engine->options.openDeadline, [&] {
         uno::Reference<lang::XComponent> component;
         try {
             if (filter.isEmpty()) {
@@ -950,6 +981,16 @@ UnoEngine::~UnoEngine()
 std::shared_ptr<ExcelApplication> UnoEngine::createApplication()
 {
     EngineProcess& process = m_state->process;
+    // An engine that hung or broke between two instances is replaced here, before it can cost
+    // the next workbook its open: a stopped one costs this one deadline.
+    if (process.isRunning()) {
+        try {
+            process.guarded(m_state->options.callDeadline,
+                            [&] { return process.desktop()->getFrames()->getCount(); });
+        } catch (const RunTimeError&) {
+            process.kill();
+        }
+    }
     if (process.isRunning() && m_state->documentsSinceStart >= m_state->options.recycleAfterDocuments
         && m_state->openDocuments() == 0)
         process.stop(std::chrono::seconds(3));
