@@ -215,16 +215,20 @@ void ExportRun::exportEachSheet(Trap& trap)
         if (!buildOutputPath(trap, 138, Mode::EachSheet, sheet))
             return;
         trap.step(172, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
-        // An empty sheet makes no PDF, but an older file at its path goes all the same.
+        // An empty sheet makes no PDF, and so deletes none: the older file at its path may be
+        // another sheet's or workbook's, and nothing would take its place.
+        int printTag = 0;
+        if (trap.test(176, [&] { return m_lastColumn > 1 || m_lastRow > 1; }))
+            printTag = 178;
+        else if (trap.test(180, [&] { return !require(sheet).cellText(1, 1).isEmpty(); }))
+            printTag = 182;
+        if (printTag == 0)
+            return;
         trap.step(174, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
-        auto print = [&] {
+        trap.step(printTag, [&] {
             Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter, require(m_application),
                               m_outputPath, false);
-        };
-        if (trap.test(176, [&] { return m_lastColumn > 1 || m_lastRow > 1; }))
-            trap.step(178, print);
-        else if (trap.test(180, [&] { return !require(sheet).cellText(1, 1).isEmpty(); }))
-            trap.step(182, print);
+        });
     };
 
     std::vector<std::shared_ptr<ExcelWorksheet>> sheets;

@@ -156,8 +156,7 @@ TEST_F(ExportEndToEnd, AllSheetsIntoOneFileNamedAfterTheWorkbook)
 }
 
 // Each visible sheet with something on it gets its own PDF beside the workbook, numbered by
-// its position; the hidden sheet is passed over and its old file left; the empty sheet's old
-// file is removed and nothing takes its place.
+// its position; the hidden sheet and the empty sheet make no PDF and leave their old files.
 TEST_F(ExportEndToEnd, EachSheetBesideTheWorkbookPassingOverTheHiddenOne)
 {
     addOds(u"Quarter.fods"_s, kQuarter);
@@ -169,7 +168,8 @@ TEST_F(ExportEndToEnd, EachSheetBesideTheWorkbookPassingOverTheHiddenOne)
 
     EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
     EXPECT_EQ(messages(), QStringList{u"Done."_s});
-    EXPECT_EQ(pdfsIn(m_books), (QStringList{u"Quarter_1.pdf"_s, u"Quarter_2.pdf"_s, u"Quarter_3.pdf"_s}));
+    EXPECT_EQ(pdfsIn(m_books),
+              (QStringList{u"Quarter_1.pdf"_s, u"Quarter_2.pdf"_s, u"Quarter_3.pdf"_s, u"Quarter_4.pdf"_s}));
     const QString first = Pdf::text(m_books + u"/Quarter_1.pdf"_s);
     const QString third = Pdf::text(m_books + u"/Quarter_3.pdf"_s);
     EXPECT_EQ(Pdf::pageCount(m_books + u"/Quarter_1.pdf"_s), 1);
@@ -179,6 +179,7 @@ TEST_F(ExportEndToEnd, EachSheetBesideTheWorkbookPassingOverTheHiddenOne)
     EXPECT_TRUE(third.contains(u"South region sales"_s)) << third.toStdString();
     EXPECT_FALSE(third.contains(u"North"_s)) << third.toStdString();
     EXPECT_EQ(readAll(m_books + u"/Quarter_2.pdf"_s), QByteArray("an older export"));
+    EXPECT_EQ(readAll(m_books + u"/Quarter_4.pdf"_s), QByteArray("stale"));
 }
 
 // Each sheet of a real workbook from another program: one single-page PDF per sheet, named
@@ -197,22 +198,26 @@ TEST_F(ExportEndToEnd, EachSheetOfAFixtureNamedAfterItsSheets)
 }
 
 // A workbook saved by the spreadsheet application with a hidden and a very hidden worksheet
-// and a chart sheet: only the visible worksheet becomes a PDF, numbered by its position.
+// and a chart sheet: only the visible worksheet becomes a PDF, numbered by its position; the
+// chart sheet makes none and leaves the file at its path alone.
 TEST_F(ExportEndToEnd, EachSheetOfAFixturePassesOverHiddenAndVeryHiddenSheets)
 {
     addFixture(u"any_sheets.xlsx"_s);
     m_env->writeFile(u"out/any_sheets_2.pdf"_s, "hidden");
     m_env->writeFile(u"out/any_sheets_3.pdf"_s, "very hidden");
+    m_env->writeFile(u"out/any_sheets_4.pdf"_s, "chart");
     choose(2, 5, true);
 
     m_run->PushButton2_Click();
 
     EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
     EXPECT_EQ(messages(), QStringList{u"Done."_s});
-    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"any_sheets_1.pdf"_s, u"any_sheets_2.pdf"_s, u"any_sheets_3.pdf"_s}));
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"any_sheets_1.pdf"_s, u"any_sheets_2.pdf"_s, u"any_sheets_3.pdf"_s,
+                                          u"any_sheets_4.pdf"_s}));
     EXPECT_EQ(Pdf::pageCount(m_out + u"/any_sheets_1.pdf"_s), 1);
     EXPECT_EQ(readAll(m_out + u"/any_sheets_2.pdf"_s), QByteArray("hidden"));
     EXPECT_EQ(readAll(m_out + u"/any_sheets_3.pdf"_s), QByteArray("very hidden"));
+    EXPECT_EQ(readAll(m_out + u"/any_sheets_4.pdf"_s), QByteArray("chart"));
 }
 
 TEST_F(ExportEndToEnd, ActiveSheetNamedAfterTheSheetShownFirst)
