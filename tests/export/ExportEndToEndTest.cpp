@@ -14,11 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <atomic>
 #include <csignal>
 #include <functional>
-#include <ostream>
-#include <atomic>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -345,8 +345,18 @@ TEST_F(ExportEndToEnd, BlockOfCellsPickedInTheEngineWindow)
 // The engine killed (-9) or stopped (SIGSTOP) at fixed points of a run of three workbooks in
 // each-sheet mode; the second workbook meets the fault.
 
-enum class Fault { Kill, Stop };
-enum class FaultPoint { DuringOpen, BetweenSheets, DuringPrint, BetweenWorkbooks };
+enum class Fault
+{
+    Kill,
+    Stop
+};
+enum class FaultPoint
+{
+    DuringOpen,
+    BetweenSheets,
+    DuringPrint,
+    BetweenWorkbooks
+};
 
 struct FaultCase
 {
@@ -359,30 +369,67 @@ struct FaultCase
     QStringList secondOlder; // its older files that must still be there, untouched
 };
 
-std::ostream& operator<<(std::ostream& out, const FaultCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const FaultCase& c)
+{
+    return out << c.name;
+}
 
 const QString kPrintPdfLocation = u"in Quennet2021/08/31.Excel1.Print_PDF "_s;
 
 const FaultCase kFaultCases[] = {
-    {"KillDuringOpen", Fault::Kill, FaultPoint::DuringOpen, ExportRun::kLocation, 124, {}, {u"W2_1.pdf"_s, u"W2_2.pdf"_s}},
-    {"StopDuringOpen", Fault::Stop, FaultPoint::DuringOpen, ExportRun::kLocation, 124, {}, {u"W2_1.pdf"_s, u"W2_2.pdf"_s}},
-    {"KillBetweenSheets", Fault::Kill, FaultPoint::BetweenSheets, ExportRun::kLocation, 132, {u"W2_1.pdf"_s},
+    {"KillDuringOpen",
+     Fault::Kill,
+     FaultPoint::DuringOpen,
+     ExportRun::kLocation,
+     124,
+     {},
+     {u"W2_1.pdf"_s, u"W2_2.pdf"_s}},
+    {"StopDuringOpen",
+     Fault::Stop,
+     FaultPoint::DuringOpen,
+     ExportRun::kLocation,
+     124,
+     {},
+     {u"W2_1.pdf"_s, u"W2_2.pdf"_s}},
+    {"KillBetweenSheets",
+     Fault::Kill,
+     FaultPoint::BetweenSheets,
+     ExportRun::kLocation,
+     132,
+     {u"W2_1.pdf"_s},
      {u"W2_2.pdf"_s}},
-    {"StopBetweenSheets", Fault::Stop, FaultPoint::BetweenSheets, ExportRun::kLocation, 132, {u"W2_1.pdf"_s},
+    {"StopBetweenSheets",
+     Fault::Stop,
+     FaultPoint::BetweenSheets,
+     ExportRun::kLocation,
+     132,
+     {u"W2_1.pdf"_s},
      {u"W2_2.pdf"_s}},
     // The older file of the sheet being printed went before the fault.
     {"KillDuringPrint", Fault::Kill, FaultPoint::DuringPrint, kPrintPdfLocation, 112, {}, {u"W2_2.pdf"_s}},
     {"StopDuringPrint", Fault::Stop, FaultPoint::DuringPrint, kPrintPdfLocation, 128, {}, {u"W2_2.pdf"_s}},
     // A new engine is ready before the next workbook needs one: nothing is lost.
-    {"KillBetweenWorkbooks", Fault::Kill, FaultPoint::BetweenWorkbooks, {}, 0, {u"W2_1.pdf"_s, u"W2_2.pdf"_s}, {}},
-    {"StopBetweenWorkbooks", Fault::Stop, FaultPoint::BetweenWorkbooks, {}, 0, {u"W2_1.pdf"_s, u"W2_2.pdf"_s}, {}},
+    {"KillBetweenWorkbooks",
+     Fault::Kill,
+     FaultPoint::BetweenWorkbooks,
+     {},
+     0,
+     {u"W2_1.pdf"_s, u"W2_2.pdf"_s},
+     {}},
+    {"StopBetweenWorkbooks",
+     Fault::Stop,
+     FaultPoint::BetweenWorkbooks,
+     {},
+     0,
+     {u"W2_1.pdf"_s, u"W2_2.pdf"_s},
+     {}},
 };
 
 // Passes everything on to the real printers; after the given job, the next question for the
 // installed printers (the restore of the active printer) meets the fault.
 class PrintersWithHook : public Printers
 {
-public:
+  public:
     explicit PrintersWithHook(Printers& real) : m_real(real) {}
     QList<PrinterInfo> installed() override
     {
@@ -400,7 +447,7 @@ public:
     int afterJob = 0;
     std::function<void()> hook = [] {};
 
-private:
+  private:
     Printers& m_real;
     int m_jobs = 0;
     bool m_armed = false;
@@ -410,7 +457,7 @@ private:
 // meets the fault.
 class RegistryWithHook : public Registry
 {
-public:
+  public:
     explicit RegistryWithHook(Registry& real) : m_real(real) {}
     long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t options, std::uint32_t access,
                      RegKey* result) override
@@ -436,7 +483,7 @@ public:
     int atClose = 0;
     std::function<void()> hook = [] {};
 
-private:
+  private:
     Registry& m_real;
     int m_closes = 0;
 };
@@ -452,7 +499,8 @@ void waitUntilDead(pid_t pid)
         const QByteArray text = stat.readAll();
         const qsizetype close = text.lastIndexOf(')');
         const bool zombie = close > 0 && text.size() > close + 2 && text[close + 2] == 'Z';
-        if (zombie && QDir(u"/proc/%1/task"_s.arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() <= 1)
+        if (zombie &&
+            QDir(u"/proc/%1/task"_s.arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() <= 1)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -461,7 +509,7 @@ void waitUntilDead(pid_t pid)
 
 class EngineFaults : public ExportEndToEnd, public ::testing::WithParamInterface<FaultCase>
 {
-protected:
+  protected:
     void SetUp() override
     {
         ExportEndToEnd::SetUp();
@@ -519,8 +567,8 @@ TEST_P(EngineFaults, CostTheWorkbookThatMeetsThemOneReportAndNoFile)
     int pointerChanges = 0;
     m_controls.window.onMousePointer = [&](int) {
         ++pointerChanges;
-        if ((c.point == FaultPoint::BetweenWorkbooks && pointerChanges == 5)
-            || (c.point == FaultPoint::DuringOpen && pointerChanges == 7))
+        if ((c.point == FaultPoint::BetweenWorkbooks && pointerChanges == 5) ||
+            (c.point == FaultPoint::DuringOpen && pointerChanges == 7))
             strike();
     };
     if (c.point == FaultPoint::BetweenSheets) {
