@@ -13,26 +13,26 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
-#include <com/sun/star/drawing/XDrawPages.hpp>
-#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
-#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
-#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/drawing/XDrawPages.hpp>
+#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/frame/FrameSearchFlag.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XController2.hpp>
-#include <com/sun/star/frame/XLoadable.hpp>
-#include <com/sun/star/frame/XModel2.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XFrames.hpp>
+#include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XModel2.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XRangeSelection.hpp>
@@ -48,6 +48,7 @@
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/view/XRenderable.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <cppuhelper/implbase1.hxx>
 #include <rtl/ref.hxx>
 
@@ -58,6 +59,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 using namespace css;
 using UnoSupport::property;
@@ -156,6 +158,56 @@ bool isVisible(const uno::Reference<sheet::XSpreadsheet>& sheet)
     bool shown = true;
     uno::Reference<beans::XPropertySet>(sheet, uno::UNO_QUERY_THROW)->getPropertyValue("IsVisible") >>= shown;
     return shown;
+}
+
+// The pages of the selected sheets within the whole workbook's rendering, as a page range
+// ("1-2,5"), when the view has several sheets selected; a null text when it has one. Each
+// sheet's pages are counted on their own (hidden and blank sheets have none in the whole).
+// The positions of the sheets selected in the view when there are several (a group); several
+// selected sheets come as one range on each of them.
+std::set<sal_Int16> selectedSheets(const uno::Reference<frame::XController>& view)
+{
+    std::set<sal_Int16> selected;
+    const uno::Reference<view::XSelectionSupplier> supplier(view, uno::UNO_QUERY_THROW);
+    if (const uno::Reference<sheet::XSheetCellRanges> ranges(supplier->getSelection(), uno::UNO_QUERY);
+        ranges.is()) {
+        for (const auto& address : ranges->getRangeAddresses())
+            selected.insert(address.Sheet);
+    }
+    return selected;
+}
+
+QString selectedSheetsPageRange(const uno::Reference<frame::XModel>& model,
+                                const uno::Reference<frame::XController>& view)
+{
+    const std::set<sal_Int16> selected = selectedSheets(view);
+    if (selected.size() < 2)
+        return {};
+
+    const uno::Reference<view::XRenderable> renderable(model, uno::UNO_QUERY_THROW);
+    const uno::Sequence<beans::PropertyValue> noOptions;
+    const uno::Reference<container::XIndexAccess> sheets(
+        uno::Reference<sheet::XSpreadsheetDocument>(model, uno::UNO_QUERY_THROW)->getSheets(),
+        uno::UNO_QUERY_THROW);
+    QStringList parts;
+    sal_Int32 page = 0;
+    for (sal_Int32 i = 0; i < sheets->getCount(); ++i) {
+        const uno::Reference<sheet::XSpreadsheet> sheet(sheets->getByIndex(i), uno::UNO_QUERY_THROW);
+        if (!isVisible(sheet) || isBlank(model, sheet))
+            continue;
+        const sal_Int32 count = renderable->getRendererCount(uno::Any(sheet), noOptions);
+        if (count > 0 && selected.count(static_cast<sal_Int16>(i)))
+            parts.append(QStringLiteral("%1-%2").arg(page + 1).arg(page + count));
+        page += count;
+    }
+    if (page == 0)
+        return QStringLiteral("");
+    // Pages counted sheet by sheet must add up to the whole, or the range would pick another
+    // sheet's pages.
+    if (page != renderable->getRendererCount(uno::Any(model), noOptions))
+        throw RunTimeError::engineError(
+            QStringLiteral("The pages of the selected sheets could not be told apart from the others."));
+    return parts.isEmpty() ? QStringLiteral("") : parts.join(u',');
 }
 
 class RangeSelectionWaiter : public cppu::WeakImplHelper1<sheet::XRangeSelectionListener>
@@ -381,7 +433,9 @@ struct AppState
 
     // Renders what a print of selection would put on paper as a PDF job, and hands it to the
     // active printer. Nothing to print gives no job and an error, as a real print does.
-    void print(DocState& doc, const uno::Any& selection, const QString& nothingText)
+    // A page range ("1-2,5") prints those pages of the whole workbook's rendering.
+    void print(DocState& doc, const uno::Any& selection, const QString& nothingText,
+               const QString& pageRange = {})
     {
         checkLive();
         const PrinterInfo target = currentPrinter();
@@ -421,6 +475,8 @@ struct AppState
             std::vector<beans::PropertyValue> filterData;
             if (selection.hasValue())
                 filterData.push_back(property("Selection", selection));
+            if (!pageRange.isEmpty())
+                filterData.push_back(property("PageRange", uno::Any(toOU(pageRange))));
             std::vector<beans::PropertyValue> args = {
                 property("FilterName", uno::Any(OUString("calc_pdf_Export"))),
                 property("FilterData", uno::Any(UnoSupport::sequence(filterData))),
@@ -492,8 +548,32 @@ public:
         if (!visible())
             throw RunTimeError::engineError(QStringLiteral("Select method of Worksheet class failed"));
         m_app->call([&] {
-            uno::Reference<sheet::XSpreadsheetView> view(m_app->view(*m_doc), uno::UNO_QUERY_THROW);
+            const auto controller = m_app->view(*m_doc);
+            uno::Reference<sheet::XSpreadsheetView> view(controller, uno::UNO_QUERY_THROW);
             view->setActiveSheet(m_sheet);
+            // Going to a sheet of a group keeps the group; the sheet alone is selected only
+            // when it is reached from a sheet outside the group (or when the group is every
+            // sheet).
+            const std::set<sal_Int16> group = selectedSheets(controller);
+            if (group.size() < 2)
+                return;
+            const uno::Reference<container::XIndexAccess> sheets(
+                uno::Reference<sheet::XSpreadsheetDocument>(m_doc->model, uno::UNO_QUERY_THROW)->getSheets(),
+                uno::UNO_QUERY_THROW);
+            uno::Reference<sheet::XSpreadsheet> away;
+            for (sal_Int32 i = 0; i < sheets->getCount(); ++i) {
+                const uno::Reference<sheet::XSpreadsheet> other(sheets->getByIndex(i), uno::UNO_QUERY_THROW);
+                if (i == m_index - 1 || !isVisible(other))
+                    continue;
+                if (!away.is() || !group.count(static_cast<sal_Int16>(i)))
+                    away = other;
+                if (!group.count(static_cast<sal_Int16>(i)))
+                    break;
+            }
+            if (away.is()) {
+                view->setActiveSheet(away);
+                view->setActiveSheet(m_sheet);
+            }
         });
     }
 
@@ -677,12 +757,20 @@ public:
         const auto doc = m_state->activeDocument();
         if (!doc)
             throw RunTimeError::objectNotSet();
-        // The selected sheet is the active one: selecting a sheet makes it the only one.
-        const auto sheet = m_state->call([&] {
-            uno::Reference<sheet::XSpreadsheetView> view(m_state->view(*doc), uno::UNO_QUERY_THROW);
-            return view->getActiveSheet();
-        });
-        m_state->print(*doc, uno::Any(sheet), QStringLiteral("the selected sheet is empty"));
+        // A workbook may come with several sheets selected (a group); selecting a sheet makes it
+        // the only one.
+        const QString pages = m_state->call([&] { return selectedSheetsPageRange(*doc); });
+        if (pages.isNull()) {
+            const auto sheet = m_state->call([&] {
+                uno::Reference<sheet::XSpreadsheetView> view(m_state->view(*doc), uno::UNO_QUERY_THROW);
+                return view->getActiveSheet();
+            });
+            m_state->print(*doc, uno::Any(sheet), QStringLiteral("the selected sheet is empty"));
+            return;
+        }
+        if (pages.isEmpty())
+            throw nothingToPrint(QStringLiteral("the selected sheets are empty"));
+        m_state->print(*doc, uno::Any(), QStringLiteral("the selected sheets are empty"), pages);
     }
 
     bool visible() override
@@ -734,6 +822,11 @@ public:
     }
 
 private:
+  QString selectedSheetsPageRange(DocState& doc)
+  {
+      return ::selectedSheetsPageRange(doc.model, m_state->view(doc));
+  }
+
     void quitQuietly()
     {
         for (const auto& doc : m_state->documents)
