@@ -110,8 +110,14 @@ QString PrinterNameWithPort(Printers& printers, const QString& name)
 std::shared_ptr<ExcelRange> SelectCellBlock(ExcelApplication& application)
 {
     std::shared_ptr<ExcelRange> block;
-    if (!ignoringErrors([&] { block = application.inputBoxRange(QStringLiteral("Highlight a block of cells with mouse"), 8); }))
+    try {
+        block = application.inputBoxRange(QStringLiteral("Highlight a block of cells with mouse"), 8);
+    } catch (const EngineInstanceLost&) {
+        // Not a cancelled choice: the caller must learn that the instance is gone.
+        throw;
+    } catch (const RunTimeError&) {
         block = nullptr;
+    }
     return block;
 }
 

@@ -34,7 +34,8 @@ void Print_PDF_Range(Registry& registry, Printers& printers, ExcelApplication& a
                      const QString& outputPath, ExcelRange& block);
 // "<device name> on <port>" of the last installed printer whose device name contains name.
 QString PrinterNameWithPort(Printers& printers, const QString& name);
-// The block the user picks in the engine's input box, or nullptr; never raises.
+// The block the user picks in the engine's input box, or nullptr; raises only
+// EngineInstanceLost, when the engine died or hung meanwhile.
 std::shared_ptr<ExcelRange> SelectCellBlock(ExcelApplication& application);
 
 } // namespace Excel1

@@ -27,8 +27,23 @@ struct InProgressGuard
 } // namespace
 
 ExportRun::ExportRun(const Form1Controls& controls, const Services& services, ErrorReporter& reporter)
-    : m_controls(controls), m_services(services), m_reporter(reporter)
+    : m_controls(controls), m_services(services), m_reporter(reporter, m_sourcePath)
 {
+}
+
+void ExportRun::RunReporter::report(const RunTimeError& error, const QString& location, int lineTag)
+{
+    if (!dynamic_cast<const EngineInstanceLost*>(&error)) {
+        m_reporter.report(error, location, lineTag);
+        return;
+    }
+    // Named as the engine names the workbook in its own descriptions.
+    const QString workbook = QStringLiteral("'%1'").arg(FileNameOfPath(m_sourcePath));
+    QString description = error.description();
+    if (!description.contains(workbook))
+        description += QStringLiteral(" (workbook %1)").arg(workbook);
+    m_reporter.report(RunTimeError(error.number(), description), location, lineTag);
+    throw WorkbookLost{};
 }
 
 void ExportRun::PushButton2_Click()
@@ -83,6 +98,18 @@ void ExportRun::run(Trap& trap)
 }
 
 void ExportRun::exportWorkbook(Trap& trap, int counter)
+{
+    try {
+        exportWorkbookSteps(trap, counter);
+    } catch (const WorkbookLost&) {
+        // Nothing more is asked of the lost instance; the next workbook gets a new one, on a
+        // restarted engine.
+        m_workbook.reset();
+        m_application.reset();
+    }
+}
+
+void ExportRun::exportWorkbookSteps(Trap& trap, int counter)
 {
     Form1Controls& c = m_controls;
     Ui& ui = m_services.ui;
@@ -189,16 +216,20 @@ void ExportRun::exportEachSheet(Trap& trap)
         if (!buildOutputPath(trap, 138, Mode::EachSheet, sheet))
             return;
         trap.step(172, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
-        // An empty sheet makes no PDF, but an older file at its path goes all the same.
+        // An empty sheet makes no PDF, and so deletes none: the older file at its path may be
+        // another sheet's or workbook's, and nothing would take its place.
+        int printTag = 0;
+        if (trap.test(176, [&] { return m_lastColumn > 1 || m_lastRow > 1; }))
+            printTag = 178;
+        else if (trap.test(180, [&] { return !require(sheet).cellText(1, 1).isEmpty(); }))
+            printTag = 182;
+        if (printTag == 0)
+            return;
         trap.step(174, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
-        auto print = [&] {
+        trap.step(printTag, [&] {
             Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter, require(m_application),
                               m_outputPath, false);
-        };
-        if (trap.test(176, [&] { return m_lastColumn > 1 || m_lastRow > 1; }))
-            trap.step(178, print);
-        else if (trap.test(180, [&] { return !require(sheet).cellText(1, 1).isEmpty(); }))
-            trap.step(182, print);
+        });
     };
 
     std::vector<std::shared_ptr<ExcelWorksheet>> sheets;

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "common/Trap.h"
 #include "platform/Controls.h"
 #include "platform/Services.h"
 
 #include <QString>
 #include <memory>
 
-class ErrorReporter;
 class ExcelApplication;
 class ExcelWorkbook;
 class ExcelWorksheet;
-class Trap;
 
 // "Start Exporting To PDF": every workbook of the list, one engine instance each, printed to
 // the PDF printer as the export, naming and location options say.
@@ -39,10 +38,34 @@ public:
 private:
     enum class Mode { EachSheet, ActiveSheet, Block, AllSheets };
 
+    // Ends the work on a workbook whose engine instance is lost.
+    struct WorkbookLost
+    {
+    };
+
+    // Reports the run's errors, and those of the procedures it calls. An engine instance that
+    // is lost would fail every later step of its workbook, each with a report, and the run
+    // would delete older PDFs that no print can replace: its first error is reported once,
+    // naming the workbook, and leaves the steps of that workbook (WorkbookLost).
+    class RunReporter : public ErrorReporter
+    {
+      public:
+        RunReporter(ErrorReporter& reporter, const QString& sourcePath)
+            : m_reporter(reporter), m_sourcePath(sourcePath)
+        {
+        }
+        void report(const RunTimeError& error, const QString& location, int lineTag) override;
+
+      private:
+        ErrorReporter& m_reporter;
+        const QString& m_sourcePath;
+    };
+
     // Runs steps 2 to 8; returning means going to step 9.
     void run(Trap& trap);
     // Steps 6 and 7 for the workbook at this position of the list.
     void exportWorkbook(Trap& trap, int counter);
+    void exportWorkbookSteps(Trap& trap, int counter);
     void exportEachSheet(Trap& trap);
     // One of the four seventeen-step blocks that build the output path, starting at firstTag.
     // The sheet is the worksheet of the each-sheet loop; the other modes name after the
@@ -52,7 +75,7 @@ private:
 
     Form1Controls m_controls;
     Services m_services;
-    ErrorReporter& m_reporter;
+    RunReporter m_reporter;
 
     bool m_exportInProgress = false;
     bool m_rangeCancelled = false;

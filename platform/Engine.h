@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunTimeError.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -8,6 +10,17 @@
 // raise RunTimeError: 1004 with the engine's message for a failed method, or another
 // run-time error with a description a user can act on. Objects stay valid until their
 // application quits; a call on an object whose application has quit raises an error.
+
+// Raised by a call whose instance is lost: its engine died, or was stopped because a call
+// passed its deadline. Every later call on that instance, and on its workbooks, sheets and
+// ranges, raises it again at once, without waiting on the engine; only a new instance (on a
+// restarted engine) answers. It carries the engine's own number and description, so a handler
+// that does not tell it apart reports it as any other error.
+class EngineInstanceLost : public RunTimeError
+{
+  public:
+    explicit EngineInstanceLost(const RunTimeError& reason) : RunTimeError(reason) {}
+};
 
 class ExcelRange
 {

@@ -14,6 +14,7 @@ class EventTarget
     // Shows a run-time error that a handler without an error trap of its own let through.
     void setErrorHandler(std::function<void(const RunTimeError&)> handler) { m_onError = std::move(handler); }
 
+    // An event the user caused.
     template <class F> void raise(F&& call)
     {
         if (!m_events)
@@ -26,6 +27,15 @@ class EventTarget
             if (m_onError)
                 m_onError(error);
         }
+    }
+
+    // The same event raised by the program itself (setting a value from code): as with the
+    // original controls, an error of its handler reaches the code that set the value and its
+    // own error trap. Nothing of the toolkit's event delivery lies in between.
+    template <class F> void raiseFromCode(F&& call)
+    {
+        if (m_events)
+            call(*m_events);
     }
 
   private:

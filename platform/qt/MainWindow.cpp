@@ -1,5 +1,7 @@
 #include "platform/qt/MainWindow.h"
 
+#include <QScopedValueRollback>
+
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 #include "platform/qt/FileListView.h"
@@ -13,6 +15,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -96,7 +99,7 @@ void OptionButton::setValue(bool on)
 {
     if (on) {
         setChecked(true);
-        m_events.raise([this](Form1Events& e) { e.optionClick(m_number); });
+        m_events.raiseFromCode([this](Form1Events& e) { e.optionClick(m_number); });
         return;
     }
     // An exclusive group never lets its checked button go by itself.
@@ -107,17 +110,26 @@ void OptionButton::setValue(bool on)
 
 // ---- TextBox ----
 
-TextBox::TextBox(EventTarget& events, QWidget* parent) : QLineEdit(parent)
+TextBox::TextBox(EventTarget& events, QWidget* parent) : QLineEdit(parent), m_events(events)
 {
     setObjectName(QStringLiteral("Text1"));
-    connect(this, &QLineEdit::textChanged, this,
-            [&events] { events.raise([](Form1Events& e) { e.text1Change(); }); });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!m_settingText)
+            m_events.raise([](Form1Events& e) { e.text1Change(); });
+    });
 }
 
 void TextBox::setText(const QString& text)
 {
-    if (text != QLineEdit::text())
+    if (text == QLineEdit::text())
+        return;
+    // The change event of a text set from code is raised here, outside the toolkit's signal,
+    // so that an error of its handler can reach the code that set the text.
+    {
+        const QScopedValueRollback setting(m_settingText, true);
         QLineEdit::setText(text);
+    }
+    m_events.raiseFromCode([](Form1Events& e) { e.text1Change(); });
 }
 
 // ---- Frame ----

@@ -41,6 +41,10 @@ class TextBox : public QLineEdit, public TextBoxControl
     TextBox(EventTarget& events, QWidget* parent);
     QString text() const override { return QLineEdit::text(); }
     void setText(const QString& text) override;
+
+  private:
+    EventTarget& m_events;
+    bool m_settingText = false;
 };
 
 class Frame : public QGroupBox, public FrameControl

@@ -4,6 +4,8 @@
 #include "platform/HostPath.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -11,7 +13,12 @@ QString QtShell::specialFolderPath(int folderId)
 {
     if (folderId != SpecialFolder::Desktop)
         return {};
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // A desktop folder always exists where the program comes from; here a fresh account may
+    // have none yet, and a folder that does not exist is no place to save to, so the home
+    // folder stands in for it.
+    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty() || !QFileInfo(desktop).isDir())
+        desktop = QDir::homePath();
     if (desktop.isEmpty())
         return {};
     // The shell hands the path over in its ANSI form.

@@ -25,6 +25,7 @@
 #include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XModel2.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XFrames.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/io/IOException.hpp>
@@ -47,6 +48,7 @@
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/view/XRenderable.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <cppuhelper/implbase1.hxx>
 #include <rtl/ref.hxx>
 
@@ -57,6 +59,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 using namespace css;
 using UnoSupport::property;
@@ -103,18 +106,6 @@ RunTimeError naming(const RunTimeError& error, const QString& fileName)
         error.description().contains(QStringLiteral("'%1'").arg(fileName)))
         return error;
     return RunTimeError::engineError(QStringLiteral("%1 (workbook '%2')").arg(error.description(), fileName));
-}
-
-// An engine call made for one workbook, whose failures name it.
-template <typename F>
-auto guardedFor(const QString& fileName, EngineProcess& process, std::chrono::milliseconds limit, F&& fn)
-    -> decltype(fn())
-{
-    try {
-        return process.guarded(limit, std::forward<F>(fn));
-    } catch (const RunTimeError& e) {
-        throw naming(e, fileName);
-    }
 }
 
 // The name of the sheet that a selection to print lies on; "" for the whole workbook.
@@ -205,6 +196,56 @@ bool isVisible(const uno::Reference<sheet::XSpreadsheet>& sheet)
     bool shown = true;
     uno::Reference<beans::XPropertySet>(sheet, uno::UNO_QUERY_THROW)->getPropertyValue("IsVisible") >>= shown;
     return shown;
+}
+
+// The pages of the selected sheets within the whole workbook's rendering, as a page range
+// ("1-2,5"), when the view has several sheets selected; a null text when it has one. Each
+// sheet's pages are counted on their own (hidden and blank sheets have none in the whole).
+// The positions of the sheets selected in the view when there are several (a group); several
+// selected sheets come as one range on each of them.
+std::set<sal_Int16> selectedSheets(const uno::Reference<frame::XController>& view)
+{
+    std::set<sal_Int16> selected;
+    const uno::Reference<view::XSelectionSupplier> supplier(view, uno::UNO_QUERY_THROW);
+    if (const uno::Reference<sheet::XSheetCellRanges> ranges(supplier->getSelection(), uno::UNO_QUERY);
+        ranges.is()) {
+        for (const auto& address : ranges->getRangeAddresses())
+            selected.insert(address.Sheet);
+    }
+    return selected;
+}
+
+QString selectedSheetsPageRange(const uno::Reference<frame::XModel>& model,
+                                const uno::Reference<frame::XController>& view)
+{
+    const std::set<sal_Int16> selected = selectedSheets(view);
+    if (selected.size() < 2)
+        return {};
+
+    const uno::Reference<view::XRenderable> renderable(model, uno::UNO_QUERY_THROW);
+    const uno::Sequence<beans::PropertyValue> noOptions;
+    const uno::Reference<container::XIndexAccess> sheets(
+        uno::Reference<sheet::XSpreadsheetDocument>(model, uno::UNO_QUERY_THROW)->getSheets(),
+        uno::UNO_QUERY_THROW);
+    QStringList parts;
+    sal_Int32 page = 0;
+    for (sal_Int32 i = 0; i < sheets->getCount(); ++i) {
+        const uno::Reference<sheet::XSpreadsheet> sheet(sheets->getByIndex(i), uno::UNO_QUERY_THROW);
+        if (!isVisible(sheet) || isBlank(model, sheet))
+            continue;
+        const sal_Int32 count = renderable->getRendererCount(uno::Any(sheet), noOptions);
+        if (count > 0 && selected.count(static_cast<sal_Int16>(i)))
+            parts.append(QStringLiteral("%1-%2").arg(page + 1).arg(page + count));
+        page += count;
+    }
+    if (page == 0)
+        return QStringLiteral("");
+    // Pages counted sheet by sheet must add up to the whole, or the range would pick another
+    // sheet's pages.
+    if (page != renderable->getRendererCount(uno::Any(model), noOptions))
+        throw RunTimeError::engineError(
+            QStringLiteral("The pages of the selected sheets could not be told apart from the others."));
+    return parts.isEmpty() ? QStringLiteral("") : parts.join(u',');
 }
 
 class RangeSelectionWaiter : public cppu::WeakImplHelper1<sheet::XRangeSelectionListener>
@@ -308,6 +349,7 @@ struct AppState
     quint64 generation = 0;
     bool quit = false;
     bool visible = false;
+    mutable std::optional<RunTimeError> lostReason;
     std::optional<PrinterInfo> printer;
     std::vector<std::shared_ptr<DocState>> documents;
 
@@ -321,25 +363,55 @@ struct AppState
     EngineProcess& process() const { return engine->process; }
 
     // Every call starts here: an instance that quit, or whose engine process has gone since,
-    // answers nothing any more.
+    // answers nothing any more. Once lost, it stays lost without asking the engine again, so
+    // a hung engine costs one deadline and a dead one no more waiting.
     void checkLive() const
     {
         if (quit)
             throw disconnected();
-        if (generation != engine->process.generation() || !engine->process.isRunning())
-            throw engine->process.stoppedError();
+        if (lostReason)
+            throw EngineInstanceLost(*lostReason);
+        if (engineGone()) {
+            const auto doc = activeDocument();
+            lose(naming(engine->process.stoppedError(), doc ? doc->fileName : QString()));
+        }
+    }
+
+    bool engineGone() const
+    {
+        return generation != engine->process.generation() || !engine->process.isRunning();
+    }
+
+    [[noreturn]] void lose(const RunTimeError& reason) const
+    {
+        lostReason = reason;
+        throw EngineInstanceLost(reason);
+    }
+
+    // A guarded call that failed because the engine died, or was stopped at its deadline,
+    // loses the instance; any other failure is the call's own.
+    // Failures name the workbook the call was made for (fileName; none when empty).
+    template <typename F>
+    auto guarded(const QString& fileName, std::chrono::milliseconds limit, F&& fn) -> decltype(fn())
+    {
+        try {
+            return engine->process.guarded(limit, std::forward<F>(fn));
+        } catch (const EngineInstanceLost&) {
+            throw;
+        } catch (const RunTimeError& e) {
+            const RunTimeError named = naming(e, fileName);
+            if (engineGone())
+                lose(named);
+            throw named;
+        }
     }
 
     template<typename F>
     auto call(F&& fn) -> decltype(fn())
     {
-        try {
-            checkLive();
-            return engine->process.guarded(engine->options.callDeadline, std::forward<F>(fn));
-        } catch (const RunTimeError& e) {
-            const auto doc = activeDocument();
-            throw naming(e, doc ? doc->fileName : QString());
-        }
+        checkLive();
+        const auto doc = activeDocument();
+        return guarded(doc ? doc->fileName : QString(), engine->options.callDeadline, std::forward<F>(fn));
     }
 
     std::shared_ptr<DocState> activeDocument() const
@@ -404,13 +476,15 @@ struct AppState
 
     // Renders what a print of selection would put on paper as a PDF job, and hands it to the
     // active printer. Nothing to print gives no job and an error, as a real print does.
-    void print(DocState& doc, const uno::Any& selection, const QString& nothingText)
+    // A page range ("1-2,5") prints those pages of the whole workbook's rendering.
+    void print(DocState& doc, const uno::Any& selection, const QString& nothingText,
+               const QString& pageRange = {})
     {
         const QString place =
             placeOf(doc.fileName, call([&] { return sheetOfSelection(doc.model, selection); }));
         const PrinterInfo target = currentPrinter();
         const QString job = engine->process.jobFolder() + QStringLiteral("/job-%1.pdf").arg(++engine->jobNumber);
-        guardedFor(doc.fileName, engine->process, engine->options.printDeadline, [&] {
+        guarded(doc.fileName, engine->options.printDeadline, [&] {
             uno::Reference<sheet::XSpreadsheet> sheet(selection, uno::UNO_QUERY);
             if (sheet.is() && isBlank(doc.model, sheet))
                 throw nothingToPrint(place, nothingText);
@@ -445,6 +519,8 @@ struct AppState
             std::vector<beans::PropertyValue> filterData;
             if (selection.hasValue())
                 filterData.push_back(property("Selection", selection));
+            if (!pageRange.isEmpty())
+                filterData.push_back(property("PageRange", uno::Any(toOU(pageRange))));
             std::vector<beans::PropertyValue> args = {
                 property("FilterName", uno::Any(OUString("calc_pdf_Export"))),
                 property("FilterData", uno::Any(UnoSupport::sequence(filterData))),
@@ -523,8 +599,32 @@ public:
                 QStringLiteral("Select method of Worksheet class failed: %1 is hidden.")
                     .arg(placeOf(m_doc->fileName, name())));
         m_app->call([&] {
-            uno::Reference<sheet::XSpreadsheetView> view(m_app->view(*m_doc), uno::UNO_QUERY_THROW);
+            const auto controller = m_app->view(*m_doc);
+            uno::Reference<sheet::XSpreadsheetView> view(controller, uno::UNO_QUERY_THROW);
             view->setActiveSheet(m_sheet);
+            // Going to a sheet of a group keeps the group; the sheet alone is selected only
+            // when it is reached from a sheet outside the group (or when the group is every
+            // sheet).
+            const std::set<sal_Int16> group = selectedSheets(controller);
+            if (group.size() < 2)
+                return;
+            const uno::Reference<container::XIndexAccess> sheets(
+                uno::Reference<sheet::XSpreadsheetDocument>(m_doc->model, uno::UNO_QUERY_THROW)->getSheets(),
+                uno::UNO_QUERY_THROW);
+            uno::Reference<sheet::XSpreadsheet> away;
+            for (sal_Int32 i = 0; i < sheets->getCount(); ++i) {
+                const uno::Reference<sheet::XSpreadsheet> other(sheets->getByIndex(i), uno::UNO_QUERY_THROW);
+                if (i == m_index - 1 || !isVisible(other))
+                    continue;
+                if (!away.is() || !group.count(static_cast<sal_Int16>(i)))
+                    away = other;
+                if (!group.count(static_cast<sal_Int16>(i)))
+                    break;
+            }
+            if (away.is()) {
+                view->setActiveSheet(away);
+                view->setActiveSheet(m_sheet);
+            }
         });
     }
 
@@ -710,12 +810,20 @@ public:
         const auto doc = m_state->activeDocument();
         if (!doc)
             throw RunTimeError::objectNotSet();
-        // The selected sheet is the active one: selecting a sheet makes it the only one.
-        const auto sheet = m_state->call([&] {
-            uno::Reference<sheet::XSpreadsheetView> view(m_state->view(*doc), uno::UNO_QUERY_THROW);
-            return view->getActiveSheet();
-        });
-        m_state->print(*doc, uno::Any(sheet), QStringLiteral("the selected sheet is empty"));
+        // A workbook may come with several sheets selected (a group); selecting a sheet makes it
+        // the only one.
+        const QString pages = m_state->call([&] { return selectedSheetsPageRange(*doc); });
+        if (pages.isNull()) {
+            const auto sheet = m_state->call([&] {
+                uno::Reference<sheet::XSpreadsheetView> view(m_state->view(*doc), uno::UNO_QUERY_THROW);
+                return view->getActiveSheet();
+            });
+            m_state->print(*doc, uno::Any(sheet), QStringLiteral("the selected sheet is empty"));
+            return;
+        }
+        if (pages.isEmpty())
+            throw nothingToPrint(placeOf(doc->fileName), QStringLiteral("the selected sheets are empty"));
+        m_state->print(*doc, uno::Any(), QStringLiteral("the selected sheets are empty"), pages);
     }
 
     bool visible() override
@@ -768,6 +876,11 @@ public:
     }
 
 private:
+  QString selectedSheetsPageRange(DocState& doc)
+  {
+      return ::selectedSheetsPageRange(doc.model, m_state->view(doc));
+  }
+
     void quitQuietly()
     {
         for (const auto& doc : m_state->documents)
@@ -843,8 +956,7 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
 
     ++m_state->engine->documentsSinceStart;
     m_state->checkLive();
-    const auto openDeadline = m_state->engine->options.openDeadline;
-    const uno::Reference<frame::XModel> model = guardedFor(name, m_state->process(), openDeadline, [&] {
+    const uno::Reference<frame::XModel> model = m_state->guarded(name, m_state->engine->options.openDeadline, [&] {
         uno::Reference<lang::XComponent> component;
         try {
             if (filter.isEmpty()) {
@@ -1018,6 +1130,16 @@ UnoEngine::~UnoEngine()
 std::shared_ptr<ExcelApplication> UnoEngine::createApplication()
 {
     EngineProcess& process = m_state->process;
+    // An engine that hung or broke between two instances is replaced here, before it can cost
+    // the next workbook its open: a stopped one costs this one deadline.
+    if (process.isRunning()) {
+        try {
+            process.guarded(m_state->options.callDeadline,
+                            [&] { return process.desktop()->getFrames()->getCount(); });
+        } catch (const RunTimeError&) {
+            process.kill();
+        }
+    }
     if (process.isRunning() && m_state->documentsSinceStart >= m_state->options.recycleAfterDocuments
         && m_state->openDocuments() == 0)
         process.stop(std::chrono::seconds(3));

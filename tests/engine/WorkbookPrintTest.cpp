@@ -1,8 +1,10 @@
 // Whole-workbook printing of the real fixture workbooks, and the workbooks that must not print.
 
 #include "EngineFixture.h"
+#include "platform/HostPath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -220,6 +222,186 @@ TEST_F(OpenPaths, TextNamedLikeAWorkbookIsRefusedEvenWithoutAKnownExtension)
     const RunTimeError e = raised([&] { app->workbooksOpen(TestEnvironment::windowsPath(host)); });
     EXPECT_TRUE(e.description().contains(QStringLiteral("is damaged or is not a workbook"))) << qPrintable(e.description());
     app->quit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A workbook saved with a group of selected sheets.
+
+quint32 crc32Of(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A zip archive with its entries stored as they are, which is all an .xlsx package needs.
+QByteArray storedZip(const QList<std::pair<QByteArray, QByteArray>>& entries)
+{
+    QByteArray out;
+    QByteArray directory;
+    auto le16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto le32 = [&](QByteArray& b, quint32 v) {
+        le16(b, quint16(v & 0xFFFF));
+        le16(b, quint16(v >> 16));
+    };
+    for (const auto& [name, data] : entries) {
+        const quint32 offset = quint32(out.size());
+        const quint32 crc = crc32Of(data);
+        auto header = [&](QByteArray& b, bool central) {
+            le32(b, central ? 0x02014b50u : 0x04034b50u);
+            if (central)
+                le16(b, 20);
+            le16(b, 20);   // version needed
+            le16(b, 0);    // flags
+            le16(b, 0);    // stored
+            le16(b, 0);    // time
+            le16(b, 0x21); // date: 1980-01-01
+            le32(b, crc);
+            le32(b, quint32(data.size()));
+            le32(b, quint32(data.size()));
+            le16(b, quint16(name.size()));
+            le16(b, 0); // extra
+            if (central) {
+                le16(b, 0); // comment
+                le16(b, 0); // disk
+                le16(b, 0); // internal attributes
+                le32(b, 0); // external attributes
+                le32(b, offset);
+            }
+            b.append(name);
+        };
+        header(out, false);
+        out.append(data);
+        header(directory, true);
+    }
+    const quint32 start = quint32(out.size());
+    out.append(directory);
+    le32(out, 0x06054b50u);
+    le16(out, 0);
+    le16(out, 0);
+    le16(out, quint16(entries.size()));
+    le16(out, quint16(entries.size()));
+    le32(out, quint32(directory.size()));
+    le32(out, start);
+    le16(out, 0);
+    return out;
+}
+
+// Three sheets, each with one word in A1; the sheets in `selected` are saved as a selected
+// group, the first of them in front.
+QByteArray groupedWorkbook(const QStringList& words, const QList<int>& selected)
+{
+    QByteArray sheetsXml;
+    QByteArray rels;
+    QByteArray types;
+    QList<std::pair<QByteArray, QByteArray>> parts;
+    for (int i = 0; i < words.size(); ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        sheetsXml +=
+            "<sheet name=\"" + words[i].toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        rels += "<Relationship Id=\"rId" + n +
+                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                "Target=\"worksheets/sheet" +
+                n + ".xml\"/>";
+        types +=
+            "<Override PartName=\"/xl/worksheets/sheet" + n +
+            ".xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        const QByteArray tabSelected = selected.contains(i + 1) ? " tabSelected=\"1\"" : "";
+        parts.append({"xl/worksheets/sheet" + n + ".xml",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                      "<sheetViews><sheetView" +
+                          tabSelected +
+                          " workbookViewId=\"0\"/></sheetViews>"
+                          "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                          words[i].toUtf8() + " page</t></is></c></row></sheetData></worksheet>"});
+    }
+    const QByteArray active = QByteArray::number(selected.value(0, 1) - 1);
+    QList<std::pair<QByteArray, QByteArray>> entries = {
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" "
+         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>" +
+             types + "</Types>"},
+        {"_rels/.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+         "Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                            "<bookViews><workbookView activeTab=\"" +
+                                active + "\"/></bookViews><sheets>" + sheetsXml + "</sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+             rels + "</Relationships>"},
+    };
+    entries += parts;
+    return storedZip(entries);
+}
+
+struct GroupCase
+{
+    const char* name;
+    QList<int> selected;
+    QStringList printed; // the words of the pages, in order
+};
+
+// The sheets selected when the workbook was saved print as one job, in workbook order, and
+// only they; a sheet selected on its own prints alone, and so does one selected by the program.
+TEST_F(EngineFixture, SelectedSheetsOfAGroupPrintTogether)
+{
+    const QStringList words = {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")};
+    const GroupCase cases[] = {
+        {"first and last", {1, 3}, {QStringLiteral("Alpha"), QStringLiteral("Gamma")}},
+        {"all three, the second in front", {2, 1, 3}, words},
+        {"one", {2}, {QStringLiteral("Beta")}},
+    };
+    for (const GroupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString host = env().root() + QStringLiteral("/grouped.xlsx");
+        QFile file(host);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(groupedWorkbook(words, c.selected));
+        file.close();
+
+        auto app = engine().createApplication();
+        auto book = app->workbooksOpen(HostPath::fromHost(host));
+        const QString pdf = expectJobAt(QStringLiteral("grouped.pdf"));
+        app->printOutSelectedSheets(1, true);
+        ASSERT_EQ(Pdf::pageCount(pdf), c.printed.size());
+        const QString text = Pdf::text(pdf);
+        qsizetype after = -1;
+        for (const QString& word : words) {
+            const qsizetype at = text.indexOf(word + QStringLiteral(" page"));
+            if (!c.printed.contains(word)) {
+                EXPECT_EQ(at, -1) << word.toStdString();
+                continue;
+            }
+            EXPECT_GT(at, after) << word.toStdString() << " in " << text.toStdString();
+            after = at;
+        }
+
+        // Selecting a sheet ends the group.
+        book->worksheets().at(2)->select();
+        const QString single = expectJobAt(QStringLiteral("single.pdf"));
+        app->printOutSelectedSheets(1, true);
+        EXPECT_EQ(Pdf::pageCount(single), 1);
+        EXPECT_TRUE(Pdf::text(single).contains(QStringLiteral("Gamma page")));
+        app->quit();
+    }
 }
 
 } // namespace

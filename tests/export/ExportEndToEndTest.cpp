@@ -16,7 +16,10 @@
 #include <QFile>
 #include <QProcess>
 #include <atomic>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -157,8 +160,7 @@ TEST_F(ExportEndToEnd, AllSheetsIntoOneFileNamedAfterTheWorkbook)
 }
 
 // Each visible sheet with something on it gets its own PDF beside the workbook, numbered by
-// its position; the hidden sheet is passed over and its old file left; the empty sheet's old
-// file is removed and nothing takes its place.
+// its position; the hidden sheet and the empty sheet make no PDF and leave their old files.
 TEST_F(ExportEndToEnd, EachSheetBesideTheWorkbookPassingOverTheHiddenOne)
 {
     addOds(u"Quarter.fods"_s, kQuarter);
@@ -170,7 +172,8 @@ TEST_F(ExportEndToEnd, EachSheetBesideTheWorkbookPassingOverTheHiddenOne)
 
     EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
     EXPECT_EQ(messages(), QStringList{u"Done."_s});
-    EXPECT_EQ(pdfsIn(m_books), (QStringList{u"Quarter_1.pdf"_s, u"Quarter_2.pdf"_s, u"Quarter_3.pdf"_s}));
+    EXPECT_EQ(pdfsIn(m_books),
+              (QStringList{u"Quarter_1.pdf"_s, u"Quarter_2.pdf"_s, u"Quarter_3.pdf"_s, u"Quarter_4.pdf"_s}));
     const QString first = Pdf::text(m_books + u"/Quarter_1.pdf"_s);
     const QString third = Pdf::text(m_books + u"/Quarter_3.pdf"_s);
     EXPECT_EQ(Pdf::pageCount(m_books + u"/Quarter_1.pdf"_s), 1);
@@ -180,6 +183,7 @@ TEST_F(ExportEndToEnd, EachSheetBesideTheWorkbookPassingOverTheHiddenOne)
     EXPECT_TRUE(third.contains(u"South region sales"_s)) << third.toStdString();
     EXPECT_FALSE(third.contains(u"North"_s)) << third.toStdString();
     EXPECT_EQ(readAll(m_books + u"/Quarter_2.pdf"_s), QByteArray("an older export"));
+    EXPECT_EQ(readAll(m_books + u"/Quarter_4.pdf"_s), QByteArray("stale"));
 }
 
 // Each sheet of a real workbook from another program: one single-page PDF per sheet, named
@@ -198,22 +202,26 @@ TEST_F(ExportEndToEnd, EachSheetOfAFixtureNamedAfterItsSheets)
 }
 
 // A workbook saved by the spreadsheet application with a hidden and a very hidden worksheet
-// and a chart sheet: only the visible worksheet becomes a PDF, numbered by its position.
+// and a chart sheet: only the visible worksheet becomes a PDF, numbered by its position; the
+// chart sheet makes none and leaves the file at its path alone.
 TEST_F(ExportEndToEnd, EachSheetOfAFixturePassesOverHiddenAndVeryHiddenSheets)
 {
     addFixture(u"any_sheets.xlsx"_s);
     m_env->writeFile(u"out/any_sheets_2.pdf"_s, "hidden");
     m_env->writeFile(u"out/any_sheets_3.pdf"_s, "very hidden");
+    m_env->writeFile(u"out/any_sheets_4.pdf"_s, "chart");
     choose(2, 5, true);
 
     m_run->PushButton2_Click();
 
     EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
     EXPECT_EQ(messages(), QStringList{u"Done."_s});
-    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"any_sheets_1.pdf"_s, u"any_sheets_2.pdf"_s, u"any_sheets_3.pdf"_s}));
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"any_sheets_1.pdf"_s, u"any_sheets_2.pdf"_s, u"any_sheets_3.pdf"_s,
+                                          u"any_sheets_4.pdf"_s}));
     EXPECT_EQ(Pdf::pageCount(m_out + u"/any_sheets_1.pdf"_s), 1);
     EXPECT_EQ(readAll(m_out + u"/any_sheets_2.pdf"_s), QByteArray("hidden"));
     EXPECT_EQ(readAll(m_out + u"/any_sheets_3.pdf"_s), QByteArray("very hidden"));
+    EXPECT_EQ(readAll(m_out + u"/any_sheets_4.pdf"_s), QByteArray("chart"));
 }
 
 TEST_F(ExportEndToEnd, ActiveSheetNamedAfterTheSheetShownFirst)
@@ -374,6 +382,282 @@ TEST_F(ExportEndToEnd, BlockOfCellsPickedInTheEngineWindow)
     EXPECT_FALSE(text.contains(u"Gamma"_s) || text.contains(u"Far"_s)) << text.toStdString();
     EXPECT_TRUE(m_run->RangeCancelled());
 }
+
+// ---------------------------------------------------------------------------------------------
+// The engine killed (-9) or stopped (SIGSTOP) at fixed points of a run of three workbooks in
+// each-sheet mode; the second workbook meets the fault.
+
+enum class Fault
+{
+    Kill,
+    Stop
+};
+enum class FaultPoint
+{
+    DuringOpen,
+    BetweenSheets,
+    DuringPrint,
+    BetweenWorkbooks
+};
+
+struct FaultCase
+{
+    const char* name;
+    Fault fault;
+    FaultPoint point;
+    QString location; // where the one report comes from; empty: no report
+    int tag;
+    QStringList secondFresh; // the second workbook's PDFs printed by this run
+    QStringList secondOlder; // its older files that must still be there, untouched
+};
+
+std::ostream& operator<<(std::ostream& out, const FaultCase& c)
+{
+    return out << c.name;
+}
+
+const QString kPrintPdfLocation = u"in Quennet2021/08/31.Excel1.Print_PDF "_s;
+
+const FaultCase kFaultCases[] = {
+    {"KillDuringOpen",
+     Fault::Kill,
+     FaultPoint::DuringOpen,
+     ExportRun::kLocation,
+     124,
+     {},
+     {u"W2_1.pdf"_s, u"W2_2.pdf"_s}},
+    {"StopDuringOpen",
+     Fault::Stop,
+     FaultPoint::DuringOpen,
+     ExportRun::kLocation,
+     124,
+     {},
+     {u"W2_1.pdf"_s, u"W2_2.pdf"_s}},
+    {"KillBetweenSheets",
+     Fault::Kill,
+     FaultPoint::BetweenSheets,
+     ExportRun::kLocation,
+     132,
+     {u"W2_1.pdf"_s},
+     {u"W2_2.pdf"_s}},
+    {"StopBetweenSheets",
+     Fault::Stop,
+     FaultPoint::BetweenSheets,
+     ExportRun::kLocation,
+     132,
+     {u"W2_1.pdf"_s},
+     {u"W2_2.pdf"_s}},
+    // The older file of the sheet being printed went before the fault.
+    {"KillDuringPrint", Fault::Kill, FaultPoint::DuringPrint, kPrintPdfLocation, 112, {}, {u"W2_2.pdf"_s}},
+    {"StopDuringPrint", Fault::Stop, FaultPoint::DuringPrint, kPrintPdfLocation, 128, {}, {u"W2_2.pdf"_s}},
+    // A new engine is ready before the next workbook needs one: nothing is lost.
+    {"KillBetweenWorkbooks",
+     Fault::Kill,
+     FaultPoint::BetweenWorkbooks,
+     {},
+     0,
+     {u"W2_1.pdf"_s, u"W2_2.pdf"_s},
+     {}},
+    {"StopBetweenWorkbooks",
+     Fault::Stop,
+     FaultPoint::BetweenWorkbooks,
+     {},
+     0,
+     {u"W2_1.pdf"_s, u"W2_2.pdf"_s},
+     {}},
+};
+
+// Passes everything on to the real printers; after the given job, the next question for the
+// installed printers (the restore of the active printer) meets the fault.
+class PrintersWithHook : public Printers
+{
+  public:
+    explicit PrintersWithHook(Printers& real) : m_real(real) {}
+    QList<PrinterInfo> installed() override
+    {
+        if (m_armed) {
+            m_armed = false;
+            hook();
+        }
+        return m_real.installed();
+    }
+    void print(const QString& printer, const QString& job, const QString& documentName) override
+    {
+        m_real.print(printer, job, documentName);
+        m_armed = ++m_jobs == afterJob;
+    }
+    int afterJob = 0;
+    std::function<void()> hook = [] {};
+
+  private:
+    Printers& m_real;
+    int m_jobs = 0;
+    bool m_armed = false;
+};
+
+// Passes everything on to the real registry file; the given hand-over's closing of the key
+// meets the fault.
+class RegistryWithHook : public Registry
+{
+  public:
+    explicit RegistryWithHook(Registry& real) : m_real(real) {}
+    long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t options, std::uint32_t access,
+                     RegKey* result) override
+    {
+        return m_real.createKeyEx(root, subKey, options, access, result);
+    }
+    long setValueEx(RegKey key, const QByteArray& name, std::uint32_t type, const QByteArray& data,
+                    std::uint32_t length) override
+    {
+        return m_real.setValueEx(key, name, type, data, length);
+    }
+    long closeKey(RegKey key) override
+    {
+        const long result = m_real.closeKey(key);
+        if (++m_closes == atClose)
+            hook();
+        return result;
+    }
+    std::optional<QString> queryString(const QString& subKey, const QString& name) override
+    {
+        return m_real.queryString(subKey, name);
+    }
+    int atClose = 0;
+    std::function<void()> hook = [] {};
+
+  private:
+    Registry& m_real;
+    int m_closes = 0;
+};
+
+// A killed process stays a zombie until its parent, the engine's owner, reaps it; it can be
+// reaped once its last thread is gone too.
+void waitUntilDead(pid_t pid)
+{
+    for (int i = 0; i < 500; ++i) {
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const bool zombie = close > 0 && text.size() > close + 2 && text[close + 2] == 'Z';
+        if (zombie &&
+            QDir(u"/proc/%1/task"_s.arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() <= 1)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the engine did not die";
+}
+
+class EngineFaults : public ExportEndToEnd, public ::testing::WithParamInterface<FaultCase>
+{
+  protected:
+    void SetUp() override
+    {
+        ExportEndToEnd::SetUp();
+        // Short deadlines: a stopped engine costs one of them.
+        UnoEngineOptions options;
+        options.callDeadline = std::chrono::seconds(5);
+        options.openDeadline = std::chrono::seconds(10);
+        options.printDeadline = std::chrono::seconds(10);
+        m_engine->shutdown();
+        m_printersWithHook = std::make_unique<PrintersWithHook>(*m_spooler);
+        m_registryWithHook = std::make_unique<RegistryWithHook>(*m_registry);
+        m_engine = std::make_unique<UnoEngine>(*m_printersWithHook, options);
+        startEngine(*m_engine);
+        m_fakes.engine = m_engine.get();
+        m_fakes.printers = m_printersWithHook.get();
+        m_fakes.registry = m_registryWithHook.get();
+        m_run = std::make_unique<ExportRun>(m_controls.controls(), m_fakes.services(), m_reporter);
+    }
+    void TearDown() override
+    {
+        ExportEndToEnd::TearDown();
+        m_engine.reset();
+    }
+
+    std::unique_ptr<PrintersWithHook> m_printersWithHook;
+    std::unique_ptr<RegistryWithHook> m_registryWithHook;
+};
+
+TEST_P(EngineFaults, CostTheWorkbookThatMeetsThemOneReportAndNoFile)
+{
+    const FaultCase& c = GetParam();
+    for (const QString& book : {u"W1"_s, u"W2"_s, u"W3"_s}) {
+        addOds(book + u".fods"_s, {{u"First"_s, {{book + u" first sheet"_s}}, true},
+                                   {u"Second"_s, {{book + u" second sheet"_s}}, true}});
+    }
+    choose(2, 5, true);
+    for (const QString& name : {u"W2_1.pdf"_s, u"W2_2.pdf"_s})
+        m_env->writeFile(u"out/"_s + name, "older");
+
+    const pid_t engine = static_cast<pid_t>(m_engine->enginePid());
+    ASSERT_GT(engine, 0);
+    bool struck = false;
+    auto strike = [&] {
+        if (struck)
+            return;
+        struck = true;
+        if (c.fault == Fault::Kill) {
+            ::kill(engine, SIGKILL);
+            waitUntilDead(engine);
+        } else {
+            ::kill(engine, SIGSTOP);
+        }
+    };
+    // Pointer changes of a workbook: 114, around its open (two), 324, 334.
+    int pointerChanges = 0;
+    m_controls.window.onMousePointer = [&](int) {
+        ++pointerChanges;
+        if ((c.point == FaultPoint::BetweenWorkbooks && pointerChanges == 5) ||
+            (c.point == FaultPoint::DuringOpen && pointerChanges == 7))
+            strike();
+    };
+    if (c.point == FaultPoint::BetweenSheets) {
+        m_printersWithHook->afterJob = 3;
+        m_printersWithHook->hook = strike;
+    }
+    if (c.point == FaultPoint::DuringPrint) {
+        m_registryWithHook->atClose = 3;
+        m_registryWithHook->hook = strike;
+    }
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(struck);
+    if (c.location.isEmpty()) {
+        EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    } else {
+        ASSERT_EQ(m_reporter.reports.size(), 1) << reportsText();
+        const Report& r = m_reporter.reports.first();
+        EXPECT_EQ(r.location, c.location);
+        EXPECT_EQ(r.lineTag, c.tag) << r.description.toStdString();
+        EXPECT_TRUE(r.description.endsWith(u" (workbook 'W2.fods')"_s)) << r.description.toStdString();
+    }
+    EXPECT_EQ(messages(), QStringList{u"Done."_s});
+    // The other workbooks' PDFs are those of a run without the fault.
+    QStringList expected = {u"W1_1.pdf"_s, u"W1_2.pdf"_s, u"W3_1.pdf"_s, u"W3_2.pdf"_s};
+    expected += c.secondFresh + c.secondOlder;
+    expected.sort();
+    EXPECT_EQ(pdfsIn(m_out), expected);
+    const QStringList sheetText = {u"first sheet"_s, u"second sheet"_s};
+    for (const QString& book : {u"W1"_s, u"W2"_s, u"W3"_s}) {
+        for (int i = 1; i <= 2; ++i) {
+            const QString name = u"%1_%2.pdf"_s.arg(book).arg(i);
+            const QString path = m_out + u'/' + name;
+            if (c.secondOlder.contains(name)) {
+                EXPECT_EQ(readAll(path), QByteArray("older")) << name.toStdString();
+            } else if (book != u"W2"_s || c.secondFresh.contains(name)) {
+                EXPECT_EQ(Pdf::pageCount(path), 1) << name.toStdString();
+                EXPECT_TRUE(Pdf::text(path).contains(book + u' ' + sheetText[i - 1])) << name.toStdString();
+            }
+        }
+    }
+    EXPECT_NE(static_cast<pid_t>(m_engine->enginePid()), engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(KillAndStop, EngineFaults, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 

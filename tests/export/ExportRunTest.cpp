@@ -4,6 +4,7 @@
 
 #include "ExportHarness.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -43,7 +44,7 @@ struct NamingCase
     ModeOption mode;
     NamingOption naming;
     QStringList printedA; // names of the PDFs of Q1.report.xlsx, in order
-    QString emptyA;       // each-sheet mode: the empty sheet's name, removed but not printed
+    QString emptyA;       // each-sheet mode: the empty sheet's name, neither removed nor printed
     QStringList printedB;
     What what;
     QList<QStringList> sheetsA; // the sheets of each job of Q1.report.xlsx
@@ -123,10 +124,8 @@ TEST_P(ExportPaths, NamesPlacesAndPrintsEveryWorkbook)
     h.click();
 
     QStringList printed = inFolder(location.folderA, naming.printedA) + inFolder(location.folderB, naming.printedB);
-    QStringList removed = inFolder(location.folderA, naming.printedA);
-    if (!naming.emptyA.isEmpty())
-        removed += inFolder(location.folderA, {naming.emptyA});
-    removed += inFolder(location.folderB, naming.printedB);
+    // Only a path that is printed again is cleared first.
+    const QStringList removed = printed;
 
     EXPECT_EQ(h.printedPaths(), printed);
     EXPECT_EQ(h.fileSystem.deleteAttempts, removed);
@@ -483,8 +482,8 @@ TEST(ExportRunTest, CancelledBlockChoices)
     }
 }
 
-// An empty sheet makes no PDF but still clears its path; text in A1 alone is worth a PDF; two
-// sheets with one name share a path, the later one printing in place of the earlier.
+// An empty sheet makes no PDF and leaves a file at its path alone; text in A1 alone is worth a
+// PDF; two sheets with one name share a path, the later one printing in place of the earlier.
 TEST(ExportRunTest, EachSheetModeDecidesFromTheUsedRangeAndA1)
 {
     ExportHarness h;
@@ -503,12 +502,11 @@ TEST(ExportRunTest, EachSheetModeDecidesFromTheUsedRangeAndA1)
 
     h.click();
 
-    EXPECT_EQ(h.fileSystem.deleteAttempts,
-              (QStringList{u"D:\\Out\\Blank.pdf"_s, u"D:\\Out\\OnlyA1.pdf"_s, u"D:\\Out\\Wide.pdf"_s,
-                           u"D:\\Out\\Tall.pdf"_s, u"D:\\Out\\Wide.pdf"_s}));
-    EXPECT_FALSE(h.fileSystem.files.contains(u"D:\\Out\\Blank.pdf"_s));
-    EXPECT_EQ(h.printedPaths(), (QStringList{u"D:\\Out\\OnlyA1.pdf"_s, u"D:\\Out\\Wide.pdf"_s, u"D:\\Out\\Tall.pdf"_s,
-                                             u"D:\\Out\\Wide.pdf"_s}));
+    EXPECT_EQ(h.fileSystem.deleteAttempts, (QStringList{u"D:\\Out\\OnlyA1.pdf"_s, u"D:\\Out\\Wide.pdf"_s,
+                                                        u"D:\\Out\\Tall.pdf"_s, u"D:\\Out\\Wide.pdf"_s}));
+    EXPECT_EQ(h.fileSystem.files.value(u"D:\\Out\\Blank.pdf"_s), QByteArray("old"));
+    EXPECT_EQ(h.printedPaths(), (QStringList{u"D:\\Out\\OnlyA1.pdf"_s, u"D:\\Out\\Wide.pdf"_s,
+                                             u"D:\\Out\\Tall.pdf"_s, u"D:\\Out\\Wide.pdf"_s}));
     EXPECT_EQ(h.engine.jobs.last().workbook, u"C:\\W\\two.xlsx"_s);
     // A1 is only read when the used range does not decide.
     EXPECT_EQ(h.engine.calls(FakeOp::Cells), (QStringList{u"Cells Blank!1,1"_s, u"Cells OnlyA1!1,1"_s}));
@@ -563,25 +561,87 @@ TEST(ExportRunTest, FailingStepsAreReportedAndTheRunGoesOn)
 {
     const QString book = u"C:\\W\\Book.xlsx"_s;
     const FailureCase cases[] = {
-        {"failing A1 test prints the sheet anyway", EachSheet, FileName, failing(FakeOp::Cells, u"Two"_s),
-         {180}, {128}, {u"D:\\Out\\Book_1.pdf"_s, u"D:\\Out\\Book_2.pdf"_s}, {u"D:\\Out\\Book_1.pdf"_s}, true},
-        {"failing worksheet list runs the body once, then leaves the loop", EachSheet, FileName,
-         failing(FakeOp::Worksheets), {130, 132, 134, 136, 144, 182}, {}, {}, {}, true},
-        {"failing sheet name keeps the earlier PDF", EachSheet, SheetName, failing(FakeOp::Name, u"Two"_s),
-         {154}, {}, {u"D:\\Out\\One.pdf"_s}, {u"D:\\Out\\One.pdf"_s}, true},
-        {"failing select is reported and the sheet still printed", EachSheet, FileName,
-         failing(FakeOp::Select, u"One"_s), {132}, {}, {u"D:\\Out\\Book_1.pdf"_s, u"D:\\Out\\Book_2.pdf"_s},
-         {u"D:\\Out\\Book_1.pdf"_s}, true},
-        {"failing active sheet leaves the workbook without a PDF", ActiveSheet, SheetName, failing(FakeOp::ActiveSheet),
-         {202}, {}, {}, {}, true},
-        {"failing block print reaches the run", Block, FileName, failing(FakeOp::RangePrintOut), {276}, {},
-         {u"D:\\Out\\Book.pdf"_s}, {u"D:\\Out\\Book.pdf"_s}, true},
-        {"failing print of the workbook stays inside Print_PDF", AllSheets, FileName, failing(FakeOp::WorkbookPrintOut),
-         {}, {126}, {u"D:\\Out\\Book.pdf"_s}, {u"D:\\Out\\Book.pdf"_s}, true},
-        {"failing workbook count", AllSheets, FileName, failing(FakeOp::WorkbooksCount), {126, 330}, {},
-         {u"D:\\Out\\Book.pdf"_s}, {u"D:\\Out\\Book.pdf"_s}, true},
-        {"failing close still quits", AllSheets, FileName, failing(FakeOp::Close), {330}, {}, {u"D:\\Out\\Book.pdf"_s},
-         {u"D:\\Out\\Book.pdf"_s}, true},
+        {"failing A1 test prints the sheet anyway",
+         EachSheet,
+         FileName,
+         failing(FakeOp::Cells, u"Two"_s),
+         {180},
+         {128},
+         {u"D:\\Out\\Book_1.pdf"_s, u"D:\\Out\\Book_2.pdf"_s},
+         {u"D:\\Out\\Book_1.pdf"_s},
+         true},
+        {"failing worksheet list runs the body once, then leaves the loop",
+         EachSheet,
+         FileName,
+         failing(FakeOp::Worksheets),
+         {130, 132, 134, 136, 144, 182},
+         {},
+         {},
+         {},
+         true},
+        {"failing sheet name keeps the earlier PDF",
+         EachSheet,
+         SheetName,
+         failing(FakeOp::Name, u"Two"_s),
+         {154},
+         {},
+         {u"D:\\Out\\One.pdf"_s},
+         {u"D:\\Out\\One.pdf"_s},
+         true},
+        {"failing select is reported and the sheet still printed",
+         EachSheet,
+         FileName,
+         failing(FakeOp::Select, u"One"_s),
+         {132},
+         {},
+         {u"D:\\Out\\Book_1.pdf"_s},
+         {u"D:\\Out\\Book_1.pdf"_s},
+         true},
+        {"failing active sheet leaves the workbook without a PDF",
+         ActiveSheet,
+         SheetName,
+         failing(FakeOp::ActiveSheet),
+         {202},
+         {},
+         {},
+         {},
+         true},
+        {"failing block print reaches the run",
+         Block,
+         FileName,
+         failing(FakeOp::RangePrintOut),
+         {276},
+         {},
+         {u"D:\\Out\\Book.pdf"_s},
+         {u"D:\\Out\\Book.pdf"_s},
+         true},
+        {"failing print of the workbook stays inside Print_PDF",
+         AllSheets,
+         FileName,
+         failing(FakeOp::WorkbookPrintOut),
+         {},
+         {126},
+         {u"D:\\Out\\Book.pdf"_s},
+         {u"D:\\Out\\Book.pdf"_s},
+         true},
+        {"failing workbook count",
+         AllSheets,
+         FileName,
+         failing(FakeOp::WorkbooksCount),
+         {126, 330},
+         {},
+         {u"D:\\Out\\Book.pdf"_s},
+         {u"D:\\Out\\Book.pdf"_s},
+         true},
+        {"failing close still quits",
+         AllSheets,
+         FileName,
+         failing(FakeOp::Close),
+         {330},
+         {},
+         {u"D:\\Out\\Book.pdf"_s},
+         {u"D:\\Out\\Book.pdf"_s},
+         true},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -614,6 +674,126 @@ TEST(ExportRunTest, FailingStepsAreReportedAndTheRunGoesOn)
         EXPECT_EQ(h.engine.instances[0]->displayAlerts, std::optional<bool>(false));
         EXPECT_EQ(h.messageTexts(), QStringList{u"Done."_s});
         EXPECT_FALSE(h.run->ExportInProgress());
+    }
+}
+
+struct LostCase
+{
+    const char* label;
+    ModeOption mode;
+    QString operation; // the call at which the engine dies or hangs
+    int skip;          // matching calls that go through first
+    QString location;  // where the one report comes from
+    int tag;
+    QStringList removedA; // the first workbook's deletions, all before the loss
+    QStringList printedA;
+};
+
+// An engine that dies or hangs while a workbook is worked on costs that workbook one report,
+// naming it; nothing more is asked of its instance and no file of it is deleted after that.
+// The next workbook runs on a new instance as if nothing had happened, and the run ends as
+// usual.
+TEST(ExportRunTest, ALostEngineCostsItsWorkbookOneReport)
+{
+    const QString run = ExportRun::kLocation;
+    const QString printPdf = u"in Quennet2021/08/31.Excel1.Print_PDF "_s;
+    const LostCase cases[] = {
+        {"during open", EachSheet, FakeOp::WorkbooksOpen, 0, run, 124, {}, {}},
+        {"between sheets",
+         EachSheet,
+         FakeOp::Select,
+         1,
+         run,
+         132,
+         {u"D:\\Out\\A_1.pdf"_s},
+         {u"D:\\Out\\A_1.pdf"_s}},
+        {"while a sheet's used range is read", EachSheet, FakeOp::UsedRangeColumns, 0, run, 136, {}, {}},
+        {"during a sheet's print",
+         EachSheet,
+         FakeOp::SelectedSheetsPrintOut,
+         1,
+         printPdf,
+         128,
+         {u"D:\\Out\\A_1.pdf"_s, u"D:\\Out\\A_2.pdf"_s},
+         {u"D:\\Out\\A_1.pdf"_s}},
+        {"during the active sheet's print",
+         ActiveSheet,
+         FakeOp::SelectedSheetsPrintOut,
+         0,
+         printPdf,
+         128,
+         {u"D:\\Out\\A.pdf"_s},
+         {}},
+        {"while the printer is switched",
+         ActiveSheet,
+         FakeOp::SetActivePrinter,
+         0,
+         printPdf,
+         116,
+         {u"D:\\Out\\A.pdf"_s},
+         {}},
+        {"while the block is picked", Block, FakeOp::InputBox, 0, run, 230, {}, {}},
+        {"during the block's print", Block, FakeOp::RangePrintOut, 0, run, 276, {u"D:\\Out\\A.pdf"_s}, {}},
+        {"during the workbook's print",
+         AllSheets,
+         FakeOp::WorkbookPrintOut,
+         0,
+         printPdf,
+         126,
+         {u"D:\\Out\\A.pdf"_s},
+         {}},
+        {"after the print, before the close",
+         AllSheets,
+         FakeOp::DisplayAlerts,
+         0,
+         run,
+         328,
+         {u"D:\\Out\\A.pdf"_s},
+         {u"D:\\Out\\A.pdf"_s}},
+        {"at the close", AllSheets, FakeOp::Close, 0, run, 330, {u"D:\\Out\\A.pdf"_s}, {u"D:\\Out\\A.pdf"_s}},
+    };
+    for (const LostCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ExportHarness h;
+        h.setExportMode(c.mode);
+        h.setNaming(FileName);
+        h.setOutputFolder(u"D:\\Out\\"_s);
+        h.fileSystem.folders = {u"D:\\Out\\"_s};
+        FakeWorkbookLayout a;
+        a.sheets = {sheet(u"One"_s, 2, 2, u"a"_s), sheet(u"Two"_s, 3, 3, u"b"_s),
+                    sheet(u"Three"_s, 4, 1, u"c"_s)};
+        a.blockAnswers = {FakeBlockAnswer::pick(u"One"_s, u"$A$1:$B$2"_s)};
+        FakeWorkbookLayout b;
+        b.sheets = {sheet(u"Solo"_s, 2, 2, u"s"_s)};
+        b.blockAnswers = {FakeBlockAnswer::pick(u"Solo"_s, u"$A$1:$B$2"_s)};
+        h.addWorkbook(u"C:\\W\\A.xlsx"_s, a);
+        h.addWorkbook(u"C:\\W\\B.xlsx"_s, b);
+        h.engine.loseInstanceOn(c.operation,
+                                RunTimeError::engineError(u"The spreadsheet engine stopped unexpectedly."_s),
+                                {}, {}, c.skip);
+
+        h.click();
+
+        ASSERT_EQ(h.reporter.reports.size(), 1);
+        const Report& r = h.reporter.reports.first();
+        EXPECT_EQ(r.location, c.location);
+        EXPECT_EQ(r.lineTag, c.tag);
+        EXPECT_EQ(r.number, ErrorNumber::EngineMethodFailed);
+        EXPECT_EQ(r.description, u"The spreadsheet engine stopped unexpectedly. (workbook 'A.xlsx')"_s);
+
+        // Nothing was asked of the lost instance after the call that met the loss.
+        const QStringList firstInstance = h.engine.log.filter(QRegularExpression(u"^#1 "_s));
+        ASSERT_FALSE(firstInstance.isEmpty());
+        EXPECT_TRUE(firstInstance.last().startsWith(u"#1 "_s + c.operation))
+            << firstInstance.last().toStdString();
+
+        const QString b1 = c.mode == EachSheet ? u"D:\\Out\\B_1.pdf"_s : u"D:\\Out\\B.pdf"_s;
+        EXPECT_EQ(h.fileSystem.deleteAttempts, c.removedA + QStringList{b1});
+        EXPECT_EQ(h.printedPaths(), c.printedA + QStringList{b1});
+        ASSERT_EQ(h.engine.instances.size(), 2u);
+        EXPECT_TRUE(h.engine.instances[1]->hasQuit);
+        EXPECT_EQ(h.messageTexts(), QStringList{u"Done."_s});
+        EXPECT_EQ(h.controls.progressBar1.text(), u"Progress Bar"_s);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +56,33 @@ TEST(FakeEngineTest, ObjectsDieWithTheirInstance)
     EXPECT_THROW(book->close(), RunTimeError);
     EXPECT_THROW(app->workbooksCount(), RunTimeError);
     EXPECT_EQ(engine.quitCount(), 1);
+}
+
+// A cued death loses its instance for good: every later call on it and on its objects raises
+// EngineInstanceLost with the same error, while a new instance answers as usual.
+TEST(FakeEngineTest, ALostInstanceStaysLost)
+{
+    FakeEngine engine;
+    engine.addWorkbook(kBook, twoSheets());
+    ASSERT_TRUE(engine.loadJson(R"({ "failures": [ { "operation": "Select", "losesInstance": true, "times": 1,
+                                     "description": "gone" } ] })"));
+    auto app = engine.createApplication();
+    auto book = app->workbooksOpen(kBook);
+    auto sheets = book->worksheets();
+    const std::function<void()> calls[] = {
+        [&] { sheets[0]->select(); },          [&] { sheets[1]->name(); }, [&] { book->close(); },
+        [&] { app->setDisplayAlerts(false); }, [&] { app->quit(); },
+    };
+    for (const auto& call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "a call on the lost instance went through";
+        } catch (const EngineInstanceLost& e) {
+            EXPECT_EQ(e.description(), QStringLiteral("gone"));
+        }
+    }
+    auto next = engine.createApplication();
+    EXPECT_NO_THROW(next->workbooksOpen(kBook)->worksheets()[1]->select());
 }
 
 TEST(FakeEngineTest, CuedFailuresHonourWorkbookSheetSkipAndTimes)

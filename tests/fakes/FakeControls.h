@@ -21,6 +21,8 @@ public:
     {
         pointer = p;
         pointerHistory.append(p);
+        if (onMousePointer)
+            onMousePointer(p);
     }
     void setMouseIcon(const QString& file) override { mouseIcon = file; }
     void setBackColors(std::uint32_t color) override { backColor = color; }
@@ -30,6 +32,8 @@ public:
     bool iconSet = false;
     int pointer = MousePointer::Default;
     QList<int> pointerHistory;
+    // Runs at every change of the pointer: a fixed point of a handler where a test can act.
+    std::function<void(int)> onMousePointer;
     QString mouseIcon;
     std::uint32_t backColor = 0xFFFFFFu;
     QString skin;

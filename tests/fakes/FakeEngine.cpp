@@ -51,7 +51,16 @@ FakeApplication::FakeApplication(FakeEngine& engine, int id_, QString name_)
 void FakeApplication::call(const QString& operation, const QString& detail, const QString& workbook,
                            const QString& sheet)
 {
-    m_engine.record(id, operation, detail, workbook, sheet);
+    if (lostReason && !hasQuit) {
+        m_engine.record(id, operation, detail, workbook, sheet, false);
+        throw EngineInstanceLost(*lostReason);
+    }
+    try {
+        m_engine.record(id, operation, detail, workbook, sheet);
+    } catch (const EngineInstanceLost& lost) {
+        lostReason = lost;
+        throw;
+    }
     if (hasQuit)
         throw instanceGone();
 }
@@ -404,8 +413,10 @@ bool FakeEngine::loadJson(const QByteArray& json)
         if (!fo.value(QStringLiteral("operation")).isString())
             return false;
         cued.append({fo.value(QStringLiteral("operation")).toString(), runTimeError(fo),
-                     fo.value(QStringLiteral("workbook")).toString(), fo.value(QStringLiteral("sheet")).toString(),
-                     fo.value(QStringLiteral("skip")).toInt(0), fo.value(QStringLiteral("times")).toInt(-1), 0});
+                     fo.value(QStringLiteral("workbook")).toString(),
+                     fo.value(QStringLiteral("sheet")).toString(), fo.value(QStringLiteral("skip")).toInt(0),
+                     fo.value(QStringLiteral("times")).toInt(-1), 0,
+                     fo.value(QStringLiteral("losesInstance")).toBool(false)});
     }
 
     workbooks.insert(books);
@@ -431,8 +442,8 @@ QStringList FakeEngine::calls(const QString& operation) const
     return out;
 }
 
-void FakeEngine::record(int instance, const QString& operation, const QString& detail, const QString& workbook,
-                        const QString& sheet)
+void FakeEngine::record(int instance, const QString& operation, const QString& detail,
+                        const QString& workbook, const QString& sheet, bool applyFailures)
 {
     QString line = u'#' + QString::number(instance) + u' ' + operation;
     if (!detail.isEmpty())
@@ -440,13 +451,18 @@ void FakeEngine::record(int instance, const QString& operation, const QString& d
     log.append(line);
     if (onCall)
         onCall(line);
+    if (!applyFailures)
+        return;
     for (FakeFailure& f : failures) {
         if (f.operation != operation || (!f.workbook.isEmpty() && f.workbook != workbook)
             || (!f.sheet.isEmpty() && f.sheet != sheet))
             continue;
         ++f.seen;
-        if (f.seen > f.skip && (f.times < 0 || f.seen - f.skip <= f.times))
+        if (f.seen > f.skip && (f.times < 0 || f.seen - f.skip <= f.times)) {
+            if (f.losesInstance)
+                throw EngineInstanceLost(f.error);
             throw f.error;
+        }
     }
 }
 

@@ -63,6 +63,9 @@ struct FakeFailure
     int skip = 0;
     int times = -1;
     int seen = 0; // matching calls so far
+    // The failure is the engine dying (or hanging until its deadline): the instance is lost,
+    // and this and every later call on it raise EngineInstanceLost with this error.
+    bool losesInstance = false;
 };
 
 namespace FakeOp {
@@ -140,6 +143,8 @@ public:
     const int id;
     const QString name;
     bool hasQuit = false;
+    // Set when a cued failure lost the instance: every later call raises it again.
+    std::optional<RunTimeError> lostReason;
     bool isVisible = false;
     QList<bool> visibleChanges;
     std::optional<bool> displayAlerts;
@@ -231,7 +236,8 @@ public:
     //         "openError": { "number": 1004, "description": "The file is password-protected." },
     //         "blockAnswers": [ { "cancel": true }, { "sheet": "Sales", "address": "$A$1:$B$2" } ] } },
     //     "failures": [ { "operation": "Select", "workbook": "", "sheet": "Notes", "skip": 0,
-    //                     "times": -1, "number": 1004, "description": "Select method failed" } ],
+    //                     "times": -1, "number": 1004, "description": "Select method failed",
+    //                     "losesInstance": false } ],
     //     "runningInstance": "Microsoft Excel" }
     // Every member but a sheet's name may be left out. Returns false, changing nothing, for text
     // that is not such a description.
@@ -244,6 +250,12 @@ public:
                 const QString& sheet = {}, int skip = 0, int times = -1)
     {
         failures.append({operation, error, workbook, sheet, skip, times, 0});
+    }
+    // The engine dies at the matching call: the instance is lost from there on.
+    void loseInstanceOn(const QString& operation, const RunTimeError& error, const QString& workbook = {},
+                        const QString& sheet = {}, int skip = 0)
+    {
+        failures.append({operation, error, workbook, sheet, skip, 1, 0, true});
     }
     // The name of the instance the user already runs (its default property); none when unset.
     std::optional<QString> runningInstanceName;
@@ -274,8 +286,9 @@ public:
     QStringList calls(const QString& operation) const;
 
     // Internal.
+    // Logs the call and raises a cued failure that matches it (unless failures are not applied).
     void record(int instance, const QString& operation, const QString& detail, const QString& workbook,
-                const QString& sheet);
+                const QString& sheet, bool applyFailures = true);
     QStringList printerTexts();
     void submit(FakeApplication& app, FakePrintJob job, const QList<QStringList>& pages);
 

@@ -1,6 +1,8 @@
 #include "QtPrinting.h"
 #include "FileTree.h"
 
+#include "common/PathHelpers.h"
+#include "fakes/FakeUi.h"
 #include "fakes/ScriptNames.h"
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
@@ -445,6 +447,26 @@ TEST_F(PosixFileSystemTest, DeletingFollowsTheRuntimeAndTheForcedDelete)
         EXPECT_EQ(errorOf([&] { fs.forceDeleteFile(tree.win(QString::fromLatin1(name))); }), ErrorNumber::FileNotFound) << name;
     }
     EXPECT_TRUE(QFileInfo(tree.host(QStringLiteral("folder"))).isDir());
+}
+
+// Clearing the way for a PDF removes the one file of that name: "?" and "*" in it match
+// nothing else, neither in the plain delete nor in the forced one that follows it.
+TEST_F(PosixFileSystemTest, RemovingAFileNeverTreatsItsNameAsAPattern)
+{
+    for (const char* name : {"Q?.pdf", "Q1.pdf", "Q2.pdf", "AB.pdf", "R?.pdf", "Rx.pdf"})
+        tree.file(QString::fromLatin1(name));
+    tree.chmod(QStringLiteral("R?.pdf"), 0444);
+    FakeUi ui;
+
+    RemoveFile(fs, ui, tree.win(QStringLiteral("Q?.pdf")));
+    RemoveFile(fs, ui, tree.win(QStringLiteral("A*.pdf")));
+    RemoveFile(fs, ui, tree.win(QStringLiteral("R?.pdf")));
+    RemoveFile(fs, ui, tree.win(QStringLiteral("*")));
+
+    EXPECT_FALSE(QFile::exists(tree.host(QStringLiteral("Q?.pdf"))));
+    EXPECT_FALSE(QFile::exists(tree.host(QStringLiteral("R?.pdf"))));
+    for (const char* name : {"Q1.pdf", "Q2.pdf", "AB.pdf", "Rx.pdf"})
+        EXPECT_TRUE(QFile::exists(tree.host(QString::fromLatin1(name)))) << name;
 }
 
 TEST_F(PosixFileSystemTest, LastModifiedIsTheFilesTime)

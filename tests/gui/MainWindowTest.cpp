@@ -8,13 +8,18 @@
 #include "platform/qt/FileListView.h"
 #include "settings/SettingsStore.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyleOptionProgressBar>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -364,6 +369,74 @@ TEST_F(RealWindow, FolderButtonFillsTheBox)
     QTest::mouseClick(byName(*window, QStringLiteral("...")), Qt::LeftButton);
     EXPECT_EQ(window->text1().text(), QStringLiteral("C:\\Reports\\"));
     EXPECT_EQ(stored(QStringLiteral("LastFolderDot")), QStringLiteral("C:\\Reports"));
+}
+
+// Closes every message box that the window itself shows, keeping its text.
+class WindowMessageBoxes
+{
+  public:
+    WindowMessageBoxes()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts.append(box->text());
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList texts;
+
+  private:
+    QTimer m_timer;
+};
+
+// "<procedure> at line <tag>" of every error report shown.
+QStringList reportedLines(const FakeServices& services)
+{
+    static const QRegularExpression where(QStringLiteral("\\.(\\w+) at line (\\d+)"));
+    QStringList out;
+    for (const ShownMessage& m : services.ui.messages) {
+        const auto match = where.match(m.text);
+        if (m.title == QStringLiteral("Application Error") && match.hasMatch())
+            out.append(match.captured(1) + u' ' + match.captured(2));
+    }
+    return out;
+}
+
+// An error in a handler that the program's own code triggers (setting an option or the
+// folder box) reaches the code that set the value, whose trap reports it with its own line;
+// a handler that the user triggers shows its error itself and the window goes on.
+TEST_F(RealWindow, HandlerErrorsReachTheCodeThatTriggeredThem)
+{
+    // A folder where the settings file belongs: every write fails, every read finds nothing.
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/' + SettingsStore::kApplication + u'/' +
+                  SettingsStore::kSection + QStringLiteral(".ini"));
+    WindowMessageBoxes boxes;
+
+    start();
+    // 108 records the sample files itself; then Option1, the folder box, Option5 and Option8
+    // are set, and their handlers write.
+    EXPECT_EQ(reportedLines(services),
+              (QStringList{QStringLiteral("Form_Load 108"), QStringLiteral("Form_Load 132"),
+                           QStringLiteral("Form_Load 140"), QStringLiteral("Form_Load 142"),
+                           QStringLiteral("Form_Load 146")}));
+
+    services.ui.messages.clear();
+    services.folderDialog.nextResults = {QStringLiteral("C:\\Reports")};
+    QTest::mouseClick(byName(*window, QStringLiteral("...")), Qt::LeftButton);
+    EXPECT_EQ(window->text1().text(), QStringLiteral("C:\\Reports\\"));
+    EXPECT_EQ(reportedLines(services), (QStringList{QStringLiteral("PushButton7_Click 104"),
+                                                    QStringLiteral("PushButton7_Click 106")}));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+
+    services.ui.messages.clear();
+    QTest::mouseClick(&window->option(2), Qt::LeftButton, {}, QPoint(8, window->option(2).height() / 2));
+    EXPECT_TRUE(window->option(2).value());
+    EXPECT_TRUE(services.ui.messages.isEmpty());
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.first().startsWith(QStringLiteral("Run-time error '75':")))
+        << boxes.texts.first().toStdString();
 }
 
 TEST_F(RealWindow, ListShowsItsEntries)

@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -109,25 +110,47 @@ TEST(QtUi, ClockFolderAndPointer)
     EXPECT_EQ(ui.cursorPos(), QPoint(40, 300));
 }
 
+// The desktop folder that the user's folders name, when it exists; on a fresh account without
+// one, the home folder, so that the first export has a folder to save to.
 TEST(QtShell, DesktopFolderFollowsTheUsersFolders)
 {
-    TestEnvironment env;
+    struct Case
+    {
+        const char* name;
+        const char* configured; // XDG_DESKTOP_DIR, or nullptr for none
+        const char* made;       // the folder below home that exists, or nullptr
+        const char* expected;   // below home; "" for home itself
+    };
+    const Case cases[] = {
+        {"fresh account", nullptr, nullptr, ""},
+        {"usual desktop", nullptr, "Desktop", "/Desktop"},
+        {"desktop of another language", "Schreibtisch", "Schreibtisch", "/Schreibtisch"},
+        {"named but never made", "Schreibtisch", "Desktop", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment env;
+        QtShell shell;
+        const QString home = qEnvironmentVariable("HOME");
+        if (c.made)
+            QDir().mkpath(home + u'/' + QString::fromLatin1(c.made));
+        if (c.configured) {
+            QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+            dirs.write("XDG_DESKTOP_DIR=\"$HOME/" + QByteArray(c.configured) + "/\"\n");
+        }
+        const QString desktop = shell.specialFolderPath(SpecialFolder::Desktop);
+        EXPECT_EQ(desktop, HostPath::fromHost(home + QString::fromLatin1(c.expected)));
+        EXPECT_FALSE(desktop.endsWith(u'\\'));
+        EXPECT_TRUE(QFileInfo(*HostPath::toHost(desktop)).isDir());
+    }
     QtShell shell;
-    const QString home = qEnvironmentVariable("HOME");
-    EXPECT_EQ(shell.specialFolderPath(SpecialFolder::Desktop),
-              HostPath::fromHost(home + QStringLiteral("/Desktop")));
-
-    QDir().mkpath(home + QStringLiteral("/Schreibtisch"));
-    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
-    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch/\"\n");
-    dirs.close();
-    const QString desktop = shell.specialFolderPath(SpecialFolder::Desktop);
-    EXPECT_EQ(desktop, HostPath::fromHost(home + QStringLiteral("/Schreibtisch")));
-    EXPECT_FALSE(desktop.endsWith(u'\\'));
     EXPECT_EQ(shell.specialFolderPath(99), QString());
 
     // A desktop named in any script comes back exactly.
+    TestEnvironment env;
+    const QString home = qEnvironmentVariable("HOME");
+    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
     for (const ScriptName& name : scriptNames()) {
         QDir().mkpath(home + u'/' + name.text);
         ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
