@@ -26,9 +26,11 @@ int main(int argc, char* argv[])
     QtFolderDialog folderDialog;
     IniSettings settings;
     RegistryFile registry;
-    PrinterSpooler printers(registry);
+    // A run waits for its turn at the printer no longer than a print may take.
+    const UnoEngineOptions engineOptions;
+    PrinterSpooler printers(registry, PrinterList(), engineOptions.printDeadline);
     // The spreadsheet engine renders print jobs and hands them to the installed printers.
-    UnoEngine engine(printers);
+    UnoEngine engine(printers, engineOptions);
 
     MainWindow window;
     Form1 form(window.controls(), Services{ui, fileSystem, shell, openFileDialog, folderDialog, settings,

@@ -6,6 +6,7 @@
 //   engine_bench [--repeat N] [--with-53105] [--per-file-peer]
 
 #include "platform/HostPath.h"
+#include "platform/PrinterTurn.h"
 #include "platform/Printers.h"
 #include "platform/RunTimeError.h"
 #include "platform/uno/UnoEngine.h"
@@ -38,6 +39,15 @@ const char* const kWorkbooks[] = {
     "utf8_03_Café.xlsx", "workbookProtection-workbook_password-2013.xlsx", "xls_cross_sheet_chart.xls",
 };
 
+// The engine alone is measured here: no other process prints, so the turn is always free.
+class FreeTurn : public PrinterTurn
+{
+  public:
+    bool take() override { return true; }
+    void give() override {}
+    std::chrono::milliseconds wait() const override { return {}; }
+};
+
 // Moves each job into the output folder under the workbook's base name, as the PDF printer
 // writes its file.
 class FolderPrinter : public Printers
@@ -52,9 +62,11 @@ public:
         if (!QFile::rename(jobFile, target))
             throw RunTimeError::pathFileAccessError();
     }
+    PrinterTurn& turn() override { return m_turn; }
 
-private:
+  private:
     QString m_folder;
+    FreeTurn m_turn;
 };
 
 double median(std::vector<double> v)

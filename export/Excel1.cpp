@@ -5,10 +5,13 @@
 #include "platform/Ansi.h"
 #include "platform/Controls.h"
 #include "platform/Engine.h"
+#include "platform/PrinterTurn.h"
 #include "platform/Printers.h"
 #include "platform/Registry.h"
 #include "platform/RunTimeError.h"
 #include "platform/Ui.h"
+
+#include <optional>
 
 namespace Excel1 {
 
@@ -20,6 +23,93 @@ const QString kPrintPdfLocation = QStringLiteral("in Quennet2021/08/31.Excel1.Pr
 constexpr std::uint32_t kKeyAccess = 0x3F;
 
 QByteArray printerKey() { return QByteArrayLiteral("Software\\") + Ansi::encode(kPdfPrinterName); }
+
+RunTimeError notHandedOver(const QString& outputPath, const QString& reason)
+{
+    return RunTimeError(
+        ErrorNumber::PathFileAccessError,
+        QStringLiteral("Path/File access error: \"%1\" was not printed, because %2 could not be told "
+                       "where to save it: %3")
+            .arg(outputPath, kPdfPrinterName, reason));
+}
+
+// The printer's key as the hand-over needs it: a create or write that fails raises, because the
+// printer would otherwise save the job under whatever path the key held before, replacing
+// another PDF with this one's pages.
+class HandOverRegistry
+{
+  public:
+    HandOverRegistry(Registry& registry, const QString& outputPath)
+        : m_registry(registry), m_outputPath(outputPath)
+    {
+    }
+
+    void createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t options, std::uint32_t access,
+                     RegKey* result)
+    {
+        check(m_registry.createKeyEx(root, subKey, options, access, result), QStringLiteral("opening"));
+    }
+    void setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t type, const QByteArray& data,
+                    std::uint32_t dataLength)
+    {
+        check(m_registry.setValueEx(key, valueName, type, data, dataLength),
+              QStringLiteral("writing \"%1\" in").arg(Ansi::decode(valueName)));
+    }
+    // A key that cannot be closed has had its values written all the same.
+    void closeKey(RegKey key) { m_registry.closeKey(key); }
+
+  private:
+    void check(long result, const QString& what) const
+    {
+        if (result == 0)
+            return;
+        QString why;
+        switch (result) {
+        case 5:
+            why = QStringLiteral("access is denied");
+            break;
+        case 33:
+            why = QStringLiteral("another program has the registry locked");
+            break;
+        case 1016:
+            why = QStringLiteral("the registry cannot be read or written");
+            break;
+        default:
+            break;
+        }
+        throw notHandedOver(m_outputPath,
+                            QStringLiteral("%1 the key HKEY_CURRENT_USER\\%2 failed with system error %3%4.")
+                                .arg(what, Ansi::decode(printerKey()))
+                                .arg(result)
+                                .arg(why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')'));
+    }
+
+    Registry& m_registry;
+    const QString& m_outputPath;
+};
+
+// Holds this process's turn at the printer for one job, from the first registry write until
+// the job is done: no other program of the user writes the printer's values or has a job served
+// in between, so the job cannot land at another program's path or take another job's.
+class JobTurn
+{
+  public:
+    explicit JobTurn(PrinterTurn& turn) : m_turn(turn) {}
+
+    void take(const QString& outputPath)
+    {
+        m_hold.emplace(m_turn);
+        if (!m_hold->held())
+            throw notHandedOver(
+                outputPath,
+                QStringLiteral("another export of yours kept the printer busy for %1 seconds.")
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(m_turn.wait()).count()));
+    }
+
+  private:
+    PrinterTurn& m_turn;
+    std::optional<PrinterTurn::Hold> m_hold;
+};
 
 } // namespace
 
@@ -53,25 +143,37 @@ bool ExcelRunningWarning(ExcelEngine& engine, Ui& ui)
     return answer != MsgBoxResult::Yes;
 }
 
-void Print_PDF(Registry& registry, Printers& printers, ErrorReporter& reporter, ExcelApplication& application,
-               const QString& outputPath, bool wholeWorkbook)
+void Print_PDF(Registry& userRegistry, Printers& printers, ErrorReporter& reporter,
+               ExcelApplication& application, const QString& outputPath, bool wholeWorkbook)
 {
     Trap trap(reporter, kPrintPdfLocation);
+    HandOverRegistry registry(userRegistry, outputPath);
+    JobTurn turn(printers.turn());
     RegKey key = 0;
+    bool keyOpen = false;
     QByteArray data;
     QString savedPrinter;
     QString pdfPrinter;
 
-    // The registry calls' return codes are deliberately not examined: a failed hand-over shows
-    // up as the printer asking for (or refusing) the path, and the print still goes ahead.
-    trap.step(100, [&] { registry.createKeyEx(HKEY_CURRENT_USER_KEY, printerKey(), 0, kKeyAccess, &key); });
-    trap.step(102, [&] { data = Ansi::encode(outputPath); });
-    trap.step(104, [&] {
+    // A hand-over step that fails ends the job after its one report: printing it anyway would
+    // put its pages at the path of an earlier job.
+    bool handedOver = trap.step(100, [&] {
+        turn.take(outputPath);
+        registry.createKeyEx(HKEY_CURRENT_USER_KEY, printerKey(), 0, kKeyAccess, &key);
+        keyOpen = true;
+    });
+    handedOver = handedOver && trap.step(102, [&] { data = Ansi::encode(outputPath); });
+    handedOver = handedOver && trap.step(104, [&] {
         registry.setValueEx(key, QByteArrayLiteral("OutputFile"), REG_SZ_TYPE, data, std::uint32_t(data.size()));
     });
-    trap.step(106, [&] { data = QByteArrayLiteral("1"); });
-    trap.step(108, [&] { registry.setValueEx(key, QByteArrayLiteral("BypassSaveAs"), REG_SZ_TYPE, data, 1); });
-    trap.step(110, [&] { registry.closeKey(key); });
+    handedOver = handedOver && trap.step(106, [&] { data = QByteArrayLiteral("1"); });
+    handedOver = handedOver && trap.step(108, [&] {
+        registry.setValueEx(key, QByteArrayLiteral("BypassSaveAs"), REG_SZ_TYPE, data, 1);
+    });
+    if (keyOpen)
+        trap.step(110, [&] { registry.closeKey(key); });
+    if (!handedOver)
+        return;
     trap.step(112, [&] { savedPrinter = application.activePrinter(); });
     trap.step(114, [&] { pdfPrinter = PrinterNameWithPort(printers, kPdfPrinterName); });
     trap.step(116, [&] { application.setActivePrinter(pdfPrinter); });
@@ -82,9 +184,12 @@ void Print_PDF(Registry& registry, Printers& printers, ErrorReporter& reporter, 
     trap.step(130, [&] { application.setActivePrinter(savedPrinter); });
 }
 
-void Print_PDF_Range(Registry& registry, Printers& printers, ExcelApplication& application, const QString& outputPath,
-                     ExcelRange& block)
+void Print_PDF_Range(Registry& userRegistry, Printers& printers, ExcelApplication& application,
+                     const QString& outputPath, ExcelRange& block)
 {
+    HandOverRegistry registry(userRegistry, outputPath);
+    JobTurn turn(printers.turn());
+    turn.take(outputPath);
     RegKey key = 0;
     const QByteArray path = Ansi::encode(outputPath);
     registry.createKeyEx(HKEY_CURRENT_USER_KEY, printerKey(), 0, kKeyAccess, &key);

@@ -26,10 +26,13 @@ bool IsExcelRunning(ExcelEngine& engine);
 bool ExcelRunningWarning(ExcelEngine& engine, Ui& ui);
 
 // Prints the whole workbook (wholeWorkbook) or the selected sheets to the PDF printer, after
-// handing it the output path through the registry. Reports its own errors; never raises.
+// handing it the output path through the registry, all in this process's turn at the printer.
+// When the turn does not come or a registry write fails, the job is not printed. Reports its
+// own errors, one for a failed hand-over; never raises.
 void Print_PDF(Registry& registry, Printers& printers, ErrorReporter& reporter, ExcelApplication& application,
                const QString& outputPath, bool wholeWorkbook);
-// The same for a cell block; the first error ends it and reaches the caller.
+// The same for a cell block; the first error (a failed hand-over included) ends it and reaches
+// the caller.
 void Print_PDF_Range(Registry& registry, Printers& printers, ExcelApplication& application,
                      const QString& outputPath, ExcelRange& block);
 // "<device name> on <port>" of the last installed printer whose device name contains name.

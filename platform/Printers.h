@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class PrinterTurn;
+
 struct PrinterInfo
 {
     QString deviceName;
@@ -20,4 +22,7 @@ public:
     // may move or delete), to the installed printer with this device name. Returns when the
     // printer has handled it; raises RunTimeError when the printer is missing or fails the job.
     virtual void print(const QString& deviceName, const QString& jobFile, const QString& documentName) = 0;
+    // The turn a program takes before it hands the PDF printer a job, and that the printer
+    // itself holds while it serves one.
+    virtual PrinterTurn& turn() = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryFile.h"
 
 #include "platform/Ansi.h"
+#include "platform/registry/PrinterTurnLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,6 +263,15 @@ bool store(const QString& filePath, const Hive& hive)
     return file.commit();
 }
 
+constexpr std::chrono::milliseconds kWriteLockWait{5000};
+
+// The printer's own key: while a process of this user holds the printer's turn, its job's
+// path stands there, and no other process may change it under the job.
+bool isPrinterKey(const QString& path)
+{
+    return sameName(path, QStringLiteral("Software\\Kestrane PDF Writer"));
+}
+
 // Serialises read-modify-write cycles of several processes (two program instances, or the
 // program and a tool) on the same file; readers need no lock since every write is a rename.
 class WriteLock
@@ -270,7 +280,7 @@ public:
     explicit WriteLock(const QString& filePath) : m_lock(filePath + QStringLiteral(".lock"))
     {
         QDir().mkpath(QFileInfo(filePath).absolutePath());
-        m_locked = m_lock.tryLock(5000);
+        m_locked = m_lock.tryLock(int(kWriteLockWait.count()));
     }
     bool locked() const { return m_locked; }
 
@@ -353,6 +363,14 @@ long RegistryFile::setValueEx(RegKey key, const QByteArray& valueName, std::uint
     const QString name = ansiText(valueName);
     const QString text = ansiText(data.left(qsizetype(dataLength)));
 
+    // Nests when this process holds the turn for its job, as a program handing over a job does.
+    PrinterTurnLock printerTurn(PrinterTurnLock::filePathFor(m_filePath), kWriteLockWait);
+    std::optional<PrinterTurn::Hold> turn;
+    if (isPrinterKey(*path)) {
+        turn.emplace(printerTurn);
+        if (!turn->held())
+            return LockViolation;
+    }
     WriteLock lock(m_filePath);
     if (!lock.locked())
         return LockViolation;

@@ -45,7 +45,10 @@ public:
     long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t options, std::uint32_t access,
                      RegKey* result) override;
     // RegSetValueExA with REG_SZ: the first dataLength bytes of data, ANSI text, become the value;
-    // as for every reader of a REG_SZ value, the text ends at its first NUL.
+    // as for every reader of a REG_SZ value, the text ends at its first NUL. A value of the PDF
+    // printer's key is written only in this process's turn at the printer (PrinterTurnLock):
+    // while another process holds the turn the write waits, and fails with LockViolation when
+    // the turn does not come within a few seconds.
     long setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t type, const QByteArray& data,
                     std::uint32_t dataLength) override;
     long closeKey(RegKey key) override;

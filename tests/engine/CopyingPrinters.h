@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/FakePrinterTurn.h"
 #include "platform/Printers.h"
 
 #include <QString>
@@ -22,6 +23,7 @@ public:
 
     QList<PrinterInfo> installed() override { return m_installed; }
     void print(const QString& deviceName, const QString& jobFile, const QString& documentName) override;
+    PrinterTurn& turn() override { return m_turn; }
 
     void setInstalled(QList<PrinterInfo> printers) { m_installed = std::move(printers); }
     // The next job goes to this path (once); otherwise to <folder>/job-<n>.pdf.
@@ -36,6 +38,7 @@ private:
     bool m_failNext = false;
     QList<PrinterInfo> m_installed;
     std::vector<Job> m_jobs;
+    FakePrinterTurn m_turn;
 };
 
 // What a PDF holds, read back with poppler's tools.

@@ -486,6 +486,7 @@ class PrintersWithHook : public Printers
         m_real.print(printer, job, documentName);
         m_armed = ++m_jobs == afterJob;
     }
+    PrinterTurn& turn() override { return m_real.turn(); }
     int afterJob = 0;
     std::function<void()> hook = [] {};
 

@@ -51,6 +51,8 @@ class StaticPrinters : public Printers
 public:
     QList<PrinterInfo> installed() override { return list; }
     void print(const QString&, const QString&, const QString&) override {}
+    PrinterTurn& turn() override { return printerTurn; }
+    FakePrinterTurn printerTurn;
     QList<PrinterInfo> list{{QStringLiteral("Office Printer"), QStringLiteral("LPT1:")},
                             {QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
 };

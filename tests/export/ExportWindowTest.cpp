@@ -19,13 +19,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -183,6 +187,159 @@ TEST_F(ExportWindowTest, AHostPathTypedIntoTheFolderBoxReceivesThePdfs)
         EXPECT_EQ(Pdf::pageCount(row.folder + u"/Rates.pdf"_s), 3);
         // The box's text is kept as typed: only the file-system layer reads it differently.
         EXPECT_EQ(settings.read(u"Kestrane"_s, u"Orvelle"_s, u"Location"_s), row.typed);
+    }
+}
+
+// Workbooks Book01 to BookNN of one window; sheet k of each holds "<window>-BookNN sheet k",
+// so each page tells whose it is.
+int sheetsOf(int book)
+{
+    return book % 3 + 1;
+}
+QString marker(const QString& window, int book, int sheet)
+{
+    return u"%1-Book%2 sheet %3"_s.arg(window).arg(book, 2, 10, QChar(u'0')).arg(sheet);
+}
+void writeBooks(const QString& folder, const QString& window, int count)
+{
+    for (int b = 1; b <= count; ++b) {
+        QList<OdsSheet> sheets;
+        for (int k = 1; k <= sheetsOf(b); ++k)
+            sheets.append({u"S%1"_s.arg(k), {{marker(window, b, k)}}, true});
+        WriteFlatOds(folder + u"/Book%1.fods"_s.arg(b, 2, 10, QChar(u'0')), sheets);
+    }
+}
+
+// One window exporting every workbook of a folder, all sheets into one PDF named after the
+// workbook. Run alone it exports two workbooks of its own; TwoWindowsOfOneUserKeepTheirOwnPdfs
+// runs it twice at once in processes of their own, naming the folders and sharing one user's
+// settings, registry file and printer.
+TEST(WindowsOfOneUser, OneWindowExportsEveryWorkbookOfItsFolder)
+{
+    std::unique_ptr<TestEnvironment> env;
+    QString books = qEnvironmentVariable("ORVELLE_WINDOW_BOOKS");
+    QString out = qEnvironmentVariable("ORVELLE_WINDOW_OUT");
+    if (books.isEmpty()) {
+        env = std::make_unique<TestEnvironment>();
+        PrinterList().add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
+        books = env->mkdir(u"books"_s);
+        out = env->mkdir(u"out"_s);
+        writeBooks(books, u"W"_s, 2);
+    }
+    const QStringList names = QDir(books).entryList({u"*.fods"_s}, QDir::Files, QDir::Name);
+
+    QtUi ui;
+    PosixFileSystem fileSystem;
+    QtShell shell;
+    QtOpenFileDialog openFileDialog;
+    QtFolderDialog folderDialog;
+    IniSettings settings;
+    RegistryFile registry;
+    PrinterSpooler printers(registry);
+    UnoEngine engine(printers);
+    MainWindow window;
+    Form1 form(window.controls(), Services{ui, fileSystem, shell, openFileDialog, folderDialog, settings,
+                                           registry, printers, engine});
+    window.attach(&form);
+    BoxAnswerer boxes;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        try {
+            engine.createApplication();
+            break;
+        } catch (const RunTimeError&) {
+        }
+    }
+    form.Form_Load();
+    window.showCentered();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    for (const QString& name : names)
+        window.controls().listView1.add(TestEnvironment::windowsPath(books + u'/' + name));
+    for (const QString& option : {u"Export all sheets to one PDF file"_s, u"Name file using Excel filename"_s,
+                                  u"Save results to this folder:"_s}) {
+        auto* button = qobject_cast<QRadioButton*>(byName(window, option));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    auto* folder = window.findChild<QLineEdit*>(u"Text1"_s);
+    ASSERT_NE(folder, nullptr);
+    folder->setText(TestEnvironment::windowsPath(out));
+    auto* start = qobject_cast<QPushButton*>(byName(window, u"Start Exporting To PDF"_s));
+    ASSERT_NE(start, nullptr);
+    // Beside another window, both press start together once both are ready.
+    const QString go = qEnvironmentVariable("ORVELLE_WINDOW_GO");
+    if (!go.isEmpty()) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        for (int i = 0; i < 6000 && !QFile::exists(go); ++i)
+            QTest::qWait(10);
+    }
+    QTest::mouseClick(start, Qt::LeftButton);
+
+    EXPECT_EQ(boxes.shown, QStringList{u"Orvelle: Done."_s});
+    for (const QString& name : names) {
+        const QString pdf = out + u'/' + QFileInfo(name).completeBaseName() + u".pdf"_s;
+        EXPECT_GT(Pdf::pageCount(pdf), 0) << pdf.toStdString();
+    }
+    engine.shutdown();
+}
+
+// Two windows of one user exporting at once, each its own workbooks to its own folder, the
+// workbooks of both named alike: every PDF lands in its own window's folder with its own
+// workbook's pages.
+TEST(WindowsOfOneUser, TwoWindowsKeepTheirOwnPdfs)
+{
+    TestEnvironment env;
+    PrinterList().add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
+    struct Window
+    {
+        QString name, books, out;
+        std::unique_ptr<QProcess> process;
+    };
+    Window windows[] = {{u"A"_s, {}, {}, nullptr}, {u"B"_s, {}, {}, nullptr}};
+    constexpr int kBooks = 10;
+    const QString go = env.root() + u"/go"_s;
+    for (Window& w : windows) {
+        w.books = env.mkdir(w.name + u"/books"_s);
+        w.out = env.mkdir(w.name + u"/out"_s);
+        writeBooks(w.books, w.name, kBooks);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"ORVELLE_WINDOW_BOOKS"_s, w.books);
+        environment.insert(u"ORVELLE_WINDOW_OUT"_s, w.out);
+        environment.insert(u"ORVELLE_WINDOW_GO"_s, go);
+        // Each window's engine keeps its own profile; settings, registry and printer are shared.
+        environment.insert(u"XDG_CACHE_HOME"_s, env.mkdir(w.name + u"/cache"_s));
+        w.process = std::make_unique<QProcess>();
+        w.process->setProcessEnvironment(environment);
+        w.process->setProcessChannelMode(QProcess::MergedChannels);
+        w.process->start(QCoreApplication::applicationFilePath(),
+                         {u"--gtest_filter=WindowsOfOneUser.OneWindowExportsEveryWorkbookOfItsFolder"_s});
+        ASSERT_TRUE(w.process->waitForStarted());
+    }
+    QString output[2];
+    for (int i = 0; i < 2; ++i) {
+        while (!output[i].contains(u"ready\n"_s) && windows[i].process->waitForReadyRead(120000))
+            output[i] += QString::fromUtf8(windows[i].process->readAll());
+    }
+    QFile(go).open(QIODevice::WriteOnly);
+    for (Window& w : windows) {
+        SCOPED_TRACE(w.name.toStdString());
+        EXPECT_TRUE(w.process->waitForFinished(300000));
+        const QString rest = QString::fromUtf8(w.process->readAll());
+        EXPECT_EQ(w.process->exitCode(), 0) << rest.toStdString();
+        QStringList expected;
+        for (int b = 1; b <= kBooks; ++b)
+            expected.append(u"Book%1.pdf"_s.arg(b, 2, 10, QChar(u'0')));
+        EXPECT_EQ(QDir(w.out).entryList({u"*.pdf"_s}, QDir::Files, QDir::Name), expected);
+        for (int b = 1; b <= kBooks; ++b) {
+            const QString pdf = w.out + u'/' + expected[b - 1];
+            SCOPED_TRACE(pdf.toStdString());
+            EXPECT_EQ(Pdf::pageCount(pdf), sheetsOf(b));
+            const QString text = Pdf::text(pdf);
+            for (int k = 1; k <= sheetsOf(b); ++k)
+                EXPECT_TRUE(text.contains(marker(w.name, b, k))) << text.toStdString();
+            EXPECT_EQ(text.count(u"-Book"_s), sheetsOf(b)) << text.toStdString();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // handed to a printer as readable PDFs).
 
 #include "fakes/FakeEngine.h"
+#include "fakes/FakePrinterTurn.h"
 #include "fakes/TestEnvironment.h"
 
 #include <QFile>
@@ -32,6 +33,8 @@ public:
         f.open(QIODevice::ReadOnly);
         received.append({device, documentName, f.readAll()});
     }
+    PrinterTurn& turn() override { return printerTurn; }
+    FakePrinterTurn printerTurn;
     struct Job
     {
         QString device, document;

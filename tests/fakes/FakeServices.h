@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/FakePrinterTurn.h"
 #include "fakes/FakeUi.h"
 #include "platform/Dialogs.h"
 #include "platform/Engine.h"
@@ -93,6 +94,8 @@ public:
     {
         throw RunTimeError(-1, QStringLiteral("printers not available in this test"));
     }
+    PrinterTurn& turn() override { return printerTurn; }
+    FakePrinterTurn printerTurn;
 };
 
 class UnusedEngine : public ExcelEngine

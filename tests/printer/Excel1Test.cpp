@@ -1,17 +1,23 @@
-#include "common/Trap.h"
 #include "export/Excel1.h"
+#include "common/Trap.h"
 #include "fakes/FakeControls.h"
 #include "fakes/FakeEngine.h"
+#include "fakes/FakePrinterTurn.h"
 #include "fakes/FakeUi.h"
 #include "fakes/ScriptNames.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/Ansi.h"
 #include "platform/HostPath.h"
+#include "platform/registry/PrinterTurnLock.h"
 #include "platform/registry/RegistryFile.h"
 #include "printer/PrinterSpooler.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QThread>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +64,7 @@ public:
                          .arg(QString::number(root, 16), QString::fromLatin1(subKey), QString::number(options),
                               QString::number(access, 16)));
         *result = 0x2A;
-        return answer;
+        return answerTo(calls.last());
     }
     long setValueEx(RegKey key, const QByteArray& name, std::uint32_t type, const QByteArray& data,
                     std::uint32_t length) override
@@ -66,18 +72,27 @@ public:
         calls.append(QStringLiteral("set %1 %2 %3 %4").arg(QString::number(key, 16), QString::fromLatin1(name),
                                                            QString::number(type), QString::number(length)));
         this->data.append(data);
-        return answer;
+        return answerTo(calls.last());
     }
     long closeKey(RegKey key) override
     {
         calls.append(QStringLiteral("close %1").arg(QString::number(key, 16)));
-        return answer;
+        return answerTo(calls.last());
     }
     std::optional<QString> queryString(const QString&, const QString&) override { return std::nullopt; }
 
     long answer = 0;
+    // Fail here: the call whose text begins so answers failingAnswer.
+    QString failing;
+    long failingAnswer = 33;
     QStringList calls;
     QList<QByteArray> data;
+
+  private:
+    long answerTo(const QString& call) const
+    {
+        return !failing.isEmpty() && call.startsWith(failing) ? failingAnswer : answer;
+    }
 };
 
 class PrinterTable : public Printers
@@ -90,7 +105,9 @@ public:
         return list;
     }
     void print(const QString&, const QString&, const QString&) override {}
+    PrinterTurn& turn() override { return printerTurn; }
     QList<PrinterInfo> list;
+    FakePrinterTurn printerTurn;
     bool failing = false;
 };
 
@@ -289,6 +306,141 @@ TEST_F(PrintPdfTest, PrintPdfRangePrintsTheBlockAndRestoresThePrinter)
     EXPECT_EQ(handedOver(QStringLiteral("BypassSaveAs")), QStringLiteral("1"));
 }
 
+// Another process of this user in its turn at the printer: a shell that takes the lock with the
+// system's flock tool and then becomes a sleep, so that killing that one process is the
+// holder's death.
+class TurnHolder
+{
+  public:
+    explicit TurnHolder(const QString& turnFile)
+    {
+        QDir().mkpath(QFileInfo(turnFile).absolutePath());
+        m_process.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$0\" && flock 9 && exec sleep 120"), turnFile});
+        m_process.waitForStarted();
+        PrinterTurnLock probe(turnFile, std::chrono::milliseconds(0));
+        for (int i = 0; i < 500 && probe.take(); ++i) {
+            probe.give();
+            QThread::msleep(10);
+        }
+    }
+    ~TurnHolder() { kill(); }
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill(); // SIGKILL: the program gives nothing back, the system does
+        m_process.waitForFinished();
+    }
+
+  private:
+    QProcess m_process;
+};
+
+// A failed hand-over costs that job and never an earlier PDF: before, the printer saved the
+// job at the path of the job before it, over that job's file.
+TEST_F(PrintPdfTest, AFailedHandOverLeavesTheEarlierPdfAndPrintsNothing)
+{
+    // The printer waits for its turn only briefly here, so the held turn runs out fast.
+    PrinterSpooler impatient(registry, PrinterList(), std::chrono::milliseconds(300));
+    std::unique_ptr<QLockFile> registryLock;
+    std::unique_ptr<TurnHolder> holder;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> breakIt, mendIt;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"the registry file cannot be replaced",
+         [&] {
+             QFile::remove(registry.filePath());
+             QDir().mkpath(registry.filePath());
+         },
+         [&] { QDir().rmdir(registry.filePath()); },
+         QStringLiteral("the registry cannot be read or written")},
+        {"the registry's lock is held",
+         [&] {
+             registryLock = std::make_unique<QLockFile>(registry.filePath() + QStringLiteral(".lock"));
+             registryLock->lock();
+         },
+         [&] { registryLock.reset(); }, QStringLiteral("another program has the registry locked")},
+        {"another process keeps its turn, then dies holding it",
+         [&] { holder = std::make_unique<TurnHolder>(PrinterTurnLock::defaultFilePath()); },
+         [&] { holder->kill(); }, QStringLiteral("kept the printer busy")},
+    };
+    auto book = app->activeWorkbook();
+    engine.printers = &impatient;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const QString earlier = outPath(QStringLiteral("North_%1.pdf").arg(n));
+        const QString later = outPath(QStringLiteral("South_%1.pdf").arg(n));
+        book->worksheets()[0]->select();
+        Excel1::Print_PDF(registry, impatient, reporter, *app, earlier, false);
+        ASSERT_TRUE(reporter.reports.isEmpty());
+        const QByteArray earlierPdf = readAll(hostOf(earlier));
+        ASSERT_TRUE(earlierPdf.contains("North"));
+        const auto jobs = engine.jobs.size();
+        engine.log.clear();
+
+        c.breakIt();
+        book->worksheets()[1]->select();
+        Excel1::Print_PDF(registry, impatient, reporter, *app, later, false);
+        ASSERT_EQ(reporter.reports.size(), 1);
+        EXPECT_EQ(reporter.reports[0].tag, 100);
+        EXPECT_TRUE(reporter.reports[0].description.contains(c.reason))
+            << reporter.reports[0].description.toStdString();
+        EXPECT_EQ(engine.jobs.size(), jobs);
+        EXPECT_EQ(printerCalls(), QStringList());
+        EXPECT_EQ(readAll(hostOf(earlier)), earlierPdf);
+        EXPECT_FALSE(QFile::exists(hostOf(later)));
+
+        c.mendIt();
+        reporter.reports.clear();
+        Excel1::Print_PDF(registry, impatient, reporter, *app, later, false);
+        EXPECT_TRUE(reporter.reports.isEmpty());
+        EXPECT_TRUE(readAll(hostOf(later)).contains("South"));
+        EXPECT_EQ(readAll(hostOf(earlier)), earlierPdf);
+    }
+}
+
+// A program that drives the printer without taking the turn (it only writes the two values and
+// prints) still never has its job served while another process is in its turn; and its write
+// of the values waits for that turn too, so it cannot change the other process's job's path.
+TEST_F(PrintPdfTest, WhileAnotherProcessHoldsTheTurnTheRegistryAndPrinterWait)
+{
+    PrinterSpooler impatient(registry, PrinterList(), std::chrono::milliseconds(300));
+    RegKey key = 0;
+    ASSERT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, "Software\\Kestrane PDF Writer", 0, 0x3F, &key), 0);
+    const QString target = outPath(QStringLiteral("foreign.pdf"));
+    ASSERT_EQ(registry.setValueEx(key, "OutputFile", REG_SZ_TYPE, Ansi::encode(target),
+                                  std::uint32_t(target.size())),
+              0);
+    ASSERT_EQ(registry.setValueEx(key, "BypassSaveAs", REG_SZ_TYPE, "1", 1), 0);
+    const QString job = env.writeFile(QStringLiteral("job.pdf"), "%PDF-1.4\nforeign job\n%%EOF\n");
+
+    TurnHolder holder(PrinterTurnLock::defaultFilePath());
+    EXPECT_EQ(registry.setValueEx(key, "OutputFile", REG_SZ_TYPE, "C:\\x.pdf", 8),
+              RegistryFile::LockViolation);
+    EXPECT_EQ(handedOver(QStringLiteral("OutputFile")), target);
+    try {
+        impatient.print(QStringLiteral("Kestrane PDF Writer"), job, QStringLiteral("Foreign.xlsx"));
+        ADD_FAILURE() << "the job was served in another process's turn";
+    } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.number(), 482);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("busy"))) << e.description().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(hostOf(target)));
+
+    holder.kill();
+    impatient.print(QStringLiteral("Kestrane PDF Writer"), job, QStringLiteral("Foreign.xlsx"));
+    EXPECT_TRUE(readAll(hostOf(target)).contains("foreign job"));
+    registry.closeKey(key);
+}
+
 // ---- The steps and their line tags, on the fake engine alone ------------------------------
 
 class PrintPdfStepsTest : public ::testing::Test
@@ -332,14 +484,112 @@ TEST_F(PrintPdfStepsTest, TheRegistryHandOverIsMadeExactlySo)
     EXPECT_EQ(engine.jobs[1].what, FakePrintJob::What::SelectedSheets);
 }
 
-TEST_F(PrintPdfStepsTest, RegistryFailuresAreIgnoredAndThePrintGoesAhead)
+// Printing after a failed hand-over would save the job at whatever path the key held before,
+// replacing another PDF with these pages: the job is dropped after one report, the printer
+// never switched, and the turn given back.
+TEST_F(PrintPdfStepsTest, AFailedHandOverIsReportedOnceAndNothingIsPrinted)
 {
-    registry.answer = 5;
-    Excel1::Print_PDF(registry, printers, reporter, *app, QStringLiteral("C:\\Out\\Q1.pdf"), true);
+    struct Case
+    {
+        const char* what;
+        bool turnRefused;
+        QString failing;
+        int tag;
+        QStringList calls;
+        QString reason;
+    };
+    const QString create = QStringLiteral("create 80000001 Software\\Kestrane PDF Writer 0 3f");
+    const QString setPath = QStringLiteral("set 2a OutputFile 1 9");
+    const QString setBypass = QStringLiteral("set 2a BypassSaveAs 1 1");
+    const QString close = QStringLiteral("close 2a");
+    const Case cases[] = {
+        {"the turn does not come", true, QString(), 100, {}, QStringLiteral("busy for 600 seconds")},
+        {"the key cannot be opened",
+         false,
+         QStringLiteral("create"),
+         100,
+         {create},
+         QStringLiteral(
+             "opening the key HKEY_CURRENT_USER\\Software\\Kestrane PDF Writer failed with system error 33")},
+        {"OutputFile cannot be written",
+         false,
+         QStringLiteral("set 2a OutputFile"),
+         104,
+         {create, setPath, close},
+         QStringLiteral("writing \"OutputFile\" in the key")},
+        {"BypassSaveAs cannot be written",
+         false,
+         QStringLiteral("set 2a BypassSaveAs"),
+         108,
+         {create, setPath, setBypass, close},
+         QStringLiteral("writing \"BypassSaveAs\" in the key")},
+    };
+    for (const Case& c : cases) {
+        for (bool range : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (range ? " (range)" : ""));
+            FakeEngine fresh;
+            FakeWorkbookLayout layout = threeSheets();
+            layout.blockAnswers = {
+                FakeBlockAnswer::pick(QStringLiteral("South"), QStringLiteral("$A$1:$B$2"))};
+            fresh.addWorkbook(kBook, layout);
+            auto application = fresh.createApplication();
+            application->workbooksOpen(kBook);
+            auto block =
+                application->inputBoxRange(QStringLiteral("Highlight a block of cells with mouse"), 8);
+            ASSERT_TRUE(block);
+            fresh.log.clear();
+            registry.calls.clear();
+            registry.failing = c.failing;
+            printers.printerTurn = FakePrinterTurn();
+            printers.printerTurn.refuse = c.turnRefused;
+            RecordingReporter reports;
+            const QString path = QStringLiteral("C:\\Q1.pdf");
+
+            if (range) {
+                try {
+                    Excel1::Print_PDF_Range(registry, printers, *application, path, *block);
+                    ADD_FAILURE() << "no error";
+                } catch (const RunTimeError& e) {
+                    reports.report(e, QString(), 0);
+                }
+            } else {
+                Excel1::Print_PDF(registry, printers, reports, *application, path, true);
+                ASSERT_EQ(reports.tags(), QList<int>{c.tag});
+                EXPECT_EQ(reports.reports[0].location, kLocation);
+            }
+            ASSERT_EQ(reports.reports.size(), 1);
+            EXPECT_EQ(reports.reports[0].number, ErrorNumber::PathFileAccessError);
+            const QString text = reports.reports[0].description;
+            EXPECT_TRUE(text.contains(QStringLiteral("\"C:\\Q1.pdf\" was not printed")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+            // Print_PDF closes a key it opened; the range's first error ends it at once.
+            QStringList calls = c.calls;
+            if (range && calls.size() > 1)
+                calls.removeLast();
+            EXPECT_EQ(registry.calls, calls);
+            EXPECT_TRUE(fresh.jobs.empty());
+            EXPECT_EQ(printerCallsOf(fresh), QStringList());
+            EXPECT_EQ(printers.printerTurn.depth, 0);
+        }
+    }
+}
+
+// The turn is the program's from before the first registry write until the job is done.
+TEST_F(PrintPdfStepsTest, TheTurnIsHeldFromTheHandOverToTheEndOfTheJob)
+{
+    QList<int> depthAt;
+    engine.onCall = [&](const QString& line) {
+        if (line.contains(QStringLiteral("PrintOut")) || line.contains(QStringLiteral("ActivePrinter")))
+            depthAt.append(printers.printerTurn.depth);
+    };
+    registry.failing = QStringLiteral("close"); // a key that cannot be closed still holds its values
+    Excel1::Print_PDF(registry, printers, reporter, *app, QStringLiteral("C:\\Q1.pdf"), false);
     EXPECT_TRUE(reporter.reports.isEmpty());
-    EXPECT_EQ(registry.calls.size(), 4);
-    ASSERT_EQ(engine.jobs.size(), 1);
-    EXPECT_EQ(engine.jobs[0].printer, kPdfOnPort);
+    EXPECT_EQ(engine.jobs.size(), 1);
+    EXPECT_EQ(depthAt, (QList<int>{1, 1, 1, 1}));
+    EXPECT_EQ(printers.printerTurn.takes, 1);
+    EXPECT_EQ(printers.printerTurn.depth, 0);
 }
 
 TEST_F(PrintPdfStepsTest, WithoutThePrinterTheJobGoesToThePreviousPrinter)
