@@ -7,7 +7,8 @@
 #include <QFileInfo>
 
 namespace {
-const char* const kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME", "TMPDIR"};
+const char* const kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                  "XDG_CONFIG_DIRS", "HOME",          "TMPDIR"};
 }
 
 TestEnvironment::TestEnvironment()
@@ -32,7 +33,10 @@ TestEnvironment::~TestEnvironment()
     }
 }
 
-QString TestEnvironment::root() const { return m_dir.path() + QStringLiteral("/files"); }
+QString TestEnvironment::root() const
+{
+    return m_dir.path() + QStringLiteral("/files");
+}
 
 QString TestEnvironment::mkdir(const QString& relative) const
 {
@@ -51,4 +55,7 @@ QString TestEnvironment::writeFile(const QString& relative, const QByteArray& co
     return path;
 }
 
-QString TestEnvironment::windowsPath(const QString& hostPath) { return HostPath::fromHost(hostPath); }
+QString TestEnvironment::windowsPath(const QString& hostPath)
+{
+    return HostPath::fromHost(hostPath);
+}
