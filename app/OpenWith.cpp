@@ -28,3 +28,14 @@ DropData OpenWithDrop(const QStringList& paths, QTextStream& err)
     data.hasFiles = !data.files.isEmpty();
     return data;
 }
+
+void OpenWith(Form1Events& window, const QStringList& arguments, QTextStream& err)
+{
+    QStringList paths = arguments;
+    paths.removeOne(QStringLiteral("--"));
+    if (paths.isEmpty())
+        return;
+    const DropData data = OpenWithDrop(paths, err);
+    if (data.hasFiles)
+        window.oleDragDrop(data);
+}

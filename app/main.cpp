@@ -40,12 +40,8 @@ int showWindow(int argc, char* argv[])
     form.Form_Load();
 
     // Workbooks the program was opened with join the list as a drop of them would.
-    QStringList paths = QCoreApplication::arguments().mid(1);
-    paths.removeOne(QStringLiteral("--"));
-    if (!paths.isEmpty()) {
-        QTextStream err(stderr);
-        form.oleDragDrop(OpenWithDrop(paths, err));
-    }
+    QTextStream err(stderr);
+    OpenWith(form, QCoreApplication::arguments().mid(1), err);
 
     window.showCentered();
     return application.exec();
