@@ -26,7 +26,8 @@
 
 namespace {
 
-// Every report of a trapped step as one line: what failed, in which handler, at which tag.
+// Every report of a trapped step as one line: the workbook being exported (so that a log of
+// many runs side by side can be searched), what failed, in which handler, at which tag.
 class ConsoleErrorReport : public ErrorReporter
 {
   public:
@@ -35,13 +36,16 @@ class ConsoleErrorReport : public ErrorReporter
     void report(const RunTimeError& error, const QString& location, int lineTag) override
     {
         ++m_count;
-        m_ui.writeLine(QStringLiteral("error: ") + error.description() + QStringLiteral(" (") +
+        const QString workbook = m_workbook.isEmpty() ? QString() : m_workbook + QStringLiteral(": ");
+        m_ui.writeLine(QStringLiteral("error: ") + workbook + error.description() + QStringLiteral(" (") +
                        location.trimmed() + QStringLiteral(" at line ") + QString::number(lineTag) + u')');
     }
     int count() const { return m_count; }
+    void setWorkbook(const QString& hostPath) { m_workbook = hostPath; }
 
   private:
     ConsoleUi& m_ui;
+    QString m_workbook;
     int m_count = 0;
 };
 
@@ -49,7 +53,10 @@ class ConsoleErrorReport : public ErrorReporter
 class ProgressLines : public HeadlessProgressBar
 {
   public:
-    ProgressLines(ConsoleUi& ui, const ListViewControl& list) : m_ui(ui), m_list(list) {}
+    ProgressLines(ConsoleUi& ui, ConsoleErrorReport& reporter, const ListViewControl& list)
+        : m_ui(ui), m_reporter(reporter), m_list(list)
+    {
+    }
 
     void setText(const QString& text) override
     {
@@ -62,12 +69,14 @@ class ProgressLines : public HeadlessProgressBar
             if (const std::optional<QString> host = HostPath::toHost(m_list.itemText(m_workbook)))
                 path = *host;
         }
+        m_reporter.setWorkbook(path);
         m_ui.writeLine(QStringLiteral("[%1/%2] ").arg(m_workbook).arg(m_list.count()) +
                        ExportRun::kProcessing + path);
     }
 
   private:
     ConsoleUi& m_ui;
+    ConsoleErrorReport& m_reporter;
     const ListViewControl& m_list;
     int m_workbook = 0;
 };
@@ -253,7 +262,7 @@ int CommandLineExport::run(const Services& services, ConsoleUi& ui)
 
     ConsoleErrorReport reporter(ui);
     HeadlessForm1 form;
-    ProgressLines progress(ui, form.listView1);
+    ProgressLines progress(ui, reporter, form.listView1);
     const Form1Controls controls = form.controls(&progress);
 
     // Files are listed as given; folders are searched as the folder scan searches them.

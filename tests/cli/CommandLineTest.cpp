@@ -77,7 +77,8 @@ class CommandLine : public ::testing::Test
         }
         EXPECT_TRUE(p.waitForFinished(300000));
         return Outcome{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                   QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+                       QString::fromUtf8(p.readAllStandardOutput()),
+                       QString::fromUtf8(p.readAllStandardError())};
     }
 
     // Every PDF below the private root and the desktop, relative to the root.
@@ -185,9 +186,12 @@ TEST_F(CommandLine, ExportsAsTheOptionsSay)
                   c.workbooks);
         const QStringList errors = r.err.split(u'\n').filter(QRegularExpression(u"^orvelle: error: "_s));
         EXPECT_EQ(errors.size(), c.errors) << r.err.toStdString();
-        for (const QString& e : errors)
+        for (const QString& e : errors) {
+            EXPECT_TRUE(e.startsWith(u"orvelle: error: "_s + env.root() + u"/bad/password.xls: "_s))
+                << e.toStdString();
             EXPECT_TRUE(e.endsWith(u"(in Quennet2021/08/31.Form1.PushButton2_Click at line 124)"_s))
                 << e.toStdString();
+        }
         expectSettingsUntouched();
     }
 }
