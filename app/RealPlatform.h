@@ -15,6 +15,8 @@
 #include "platform/uno/UnoEngine.h"
 #include "printer/PrinterSpooler.h"
 
+#include <QTemporaryDir>
+
 // The window's: Qt Widgets, the user's settings, an engine with a window when a display exists.
 struct DesktopPlatform
 {
@@ -37,7 +39,10 @@ struct DesktopPlatform
 };
 
 // The command line's: every message a line on standard error, settings that live for the run
-// only, and an engine that never needs a display.
+// only, and an engine that never needs a display. The printer's hand-over values go through a
+// registry file of the run's own: several runs of one user at once (a batch spread over the
+// cores) would otherwise each read the path another run had just written, and print one
+// workbook's PDF under another's name.
 struct ConsolePlatform
 {
     explicit ConsolePlatform(QTextStream& err) : ui(err, CommandLineExport::kPrefix) {}
@@ -54,7 +59,8 @@ struct ConsolePlatform
     HeadlessShell shell;
     CancelledDialogs dialogs;
     MemorySettings settings;
-    RegistryFile registry;
+    QTemporaryDir runFolder;
+    RegistryFile registry{runFolder.filePath(QStringLiteral("HKEY_CURRENT_USER.ini"))};
     PrinterSpooler printers{registry};
     UnoEngine engine{printers, headless()};
 

@@ -268,6 +268,32 @@ TEST_F(CommandLine, RefusesAnOutputFolderItCannotWriteTo)
     EXPECT_TRUE(pdfs().isEmpty());
 }
 
+TEST_F(CommandLine, RunsAtOnceKeepTheirOwnPdfs)
+{
+    // Many prints in each run, so that the hand-overs of the two runs interleave.
+    QFile::copy(kFixtures + u"/56278.xlsx"_s, env.root() + u"/in/56278.xlsx"_s);
+    QFile::copy(kFixtures + u"/AverageTaxRates.xlsx"_s, env.root() + u"/in/AverageTaxRates.xlsx"_s);
+    const QStringList books = {u"in/56278.xlsx"_s, u"in/AverageTaxRates.xlsx"_s, u"in/Book1.xlsx"_s};
+    QList<QProcess*> runs;
+    for (const QString& to : {u"a"_s, u"b"_s}) {
+        env.mkdir(to);
+        auto* p = new QProcess;
+        p->setWorkingDirectory(env.root());
+        p->start(kProgram, QStringList{u"--export"_s, u"--mode"_s, u"each"_s, u"--to"_s, to} + books);
+        runs.append(p);
+    }
+    for (QProcess* p : runs) {
+        EXPECT_TRUE(p->waitForFinished(300000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        delete p;
+    }
+    QStringList a, b;
+    for (const QString& pdf : pdfs())
+        (pdf.startsWith(u"a/"_s) ? a : b).append(pdf.mid(2));
+    EXPECT_EQ(a.size(), 10 + 3 + 2);
+    EXPECT_EQ(a.join(u"|"_s).toStdString(), b.join(u"|"_s).toStdString());
+}
+
 TEST_F(CommandLine, HelpAndVersion)
 {
     const Outcome help = run({u"--help"_s});
