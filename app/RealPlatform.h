@@ -58,7 +58,7 @@ struct ConsolePlatform
     PosixFileSystem fileSystem;
     HeadlessShell shell;
     CancelledDialogs dialogs;
-    MemorySettings settings;
+    RunOnlySettings settings;
     QTemporaryDir runFolder;
     RegistryFile registry{runFolder.filePath(QStringLiteral("HKEY_CURRENT_USER.ini"))};
     PrinterSpooler printers{registry};

@@ -89,7 +89,7 @@ QString HeadlessShell::specialFolderPath(int folderId)
     return path;
 }
 
-std::optional<QString> MemorySettings::read(const QString& application, const QString& section,
+std::optional<QString> RunOnlySettings::read(const QString& application, const QString& section,
                                             const QString& key)
 {
     const auto it = m_values.constFind(application + u'\n' + section + u'\n' + key);
@@ -98,7 +98,7 @@ std::optional<QString> MemorySettings::read(const QString& application, const QS
     return *it;
 }
 
-void MemorySettings::write(const QString& application, const QString& section, const QString& key,
+void RunOnlySettings::write(const QString& application, const QString& section, const QString& key,
                            const QString& value)
 {
     m_values.insert(application + u'\n' + section + u'\n' + key, value);

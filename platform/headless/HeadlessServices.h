@@ -56,7 +56,7 @@ class CancelledDialogs : public OpenFileDialog, public FolderDialog
 };
 
 // Settings kept for this run only: the user's remembered choices are neither read nor changed.
-class MemorySettings : public SettingsBackend
+class RunOnlySettings : public SettingsBackend
 {
   public:
     std::optional<QString> read(const QString& application, const QString& section,
