@@ -1,46 +1,60 @@
 // Orvelle: the one place that wires the real implementations to the program's logic.
 
+#include "app/CommandLineExport.h"
 #include "app/Form1.h"
-#include "platform/Engine.h"
-#include "platform/RunTimeError.h"
-#include "platform/ini/IniSettings.h"
-#include "platform/posix/PosixFileSystem.h"
+#include "app/OpenWith.h"
+#include "app/RealPlatform.h"
 #include "platform/qt/MainWindow.h"
-#include "platform/qt/QtDialogs.h"
-#include "platform/qt/QtShell.h"
-#include "platform/qt/QtUi.h"
-#include "platform/registry/RegistryFile.h"
-#include "platform/uno/UnoEngine.h"
-#include "printer/PrinterSpooler.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTextStream>
 
-int main(int argc, char* argv[])
+namespace {
+
+// orvelle --export ...: no window and no display.
+int exportFromCommandLine(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    CommandLineExport command(out, err);
+    if (const std::optional<int> status = command.parse(QCoreApplication::arguments()))
+        return *status;
+    ConsolePlatform platform(err);
+    return command.run(platform.services(), platform.ui);
+}
+
+int showWindow(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-
-    QtUi ui;
-    PosixFileSystem fileSystem;
-    QtShell shell;
-    QtOpenFileDialog openFileDialog;
-    QtFolderDialog folderDialog;
-    IniSettings settings;
-    RegistryFile registry;
-    // A run waits for its turn at the printer no longer than a print may take.
-    const UnoEngineOptions engineOptions;
-    PrinterSpooler printers(registry, PrinterList(), engineOptions.printDeadline);
-    // The spreadsheet engine renders print jobs and hands them to the installed printers.
-    UnoEngine engine(printers, engineOptions);
+    DesktopPlatform platform;
 
     MainWindow window;
-    Form1 form(window.controls(), Services{ui, fileSystem, shell, openFileDialog, folderDialog, settings,
-                                           registry, printers, engine});
+    Form1 form(window.controls(), platform.services());
     window.attach(&form);
     window.setUnloadHandler([&form] { form.Form_Unload(); });
 
     // The start-up runs while the window is hidden; its checks may end the program before the
     // window is ever shown.
     form.Form_Load();
+
+    // Workbooks the program was opened with join the list as a drop of them would.
+    QTextStream err(stderr);
+    OpenWith(form, QCoreApplication::arguments().mid(1), err);
+
     window.showCentered();
     return application.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (CommandLineExport::wanted(arguments))
+        return exportFromCommandLine(argc, argv);
+    return showWindow(argc, argv);
 }

@@ -29,24 +29,14 @@ RunTimeError listError(const QString& what, const QString& filePath, const QStri
                             .arg(filePath, what, reason));
 }
 
-} // namespace
-
-PrinterList::PrinterList(QString filePath) : m_filePath(std::move(filePath)) {}
-
-QString PrinterList::defaultFilePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/printers/printers.list");
-}
-
-QList<PrinterInfo> PrinterList::printers() const
+QList<PrinterInfo> readList(const QString& filePath)
 {
     QList<PrinterInfo> out;
-    QFile file(m_filePath);
+    QFile file(filePath);
     if (!file.exists())
         return out;
     if (!file.open(QIODevice::ReadOnly))
-        throw listError(QStringLiteral("read"), m_filePath, file.errorString());
+        throw listError(QStringLiteral("read"), filePath, file.errorString());
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
     for (QString line : lines) {
         if (line.endsWith(u'\r'))
@@ -61,23 +51,80 @@ QList<PrinterInfo> PrinterList::printers() const
     return out;
 }
 
+bool holds(const QList<PrinterInfo>& printers, const QString& deviceName)
+{
+    return std::any_of(printers.begin(), printers.end(),
+                       [&](const PrinterInfo& p) { return p.deviceName == deviceName; });
+}
+
+} // namespace
+
+PrinterList::PrinterList(QString filePath, QStringList systemFilePaths)
+    : m_filePath(std::move(filePath)), m_systemFilePaths(std::move(systemFilePaths))
+{
+}
+
+QString PrinterList::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/printers/printers.list");
+}
+
+QStringList PrinterList::defaultSystemFilePaths()
+{
+    QStringList out;
+    QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    // The first is the user's own folder.
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (const QString& dir : dirs) {
+        if (dir != user)
+            out.append(dir + QStringLiteral("/printers/printers.list"));
+    }
+    return out;
+}
+
+QList<PrinterInfo> PrinterList::printers() const
+{
+    QList<PrinterInfo> out;
+    for (const QString& list : m_systemFilePaths) {
+        if (list == m_filePath)
+            continue;
+        for (const PrinterInfo& p : readList(list)) {
+            if (!holds(out, p.deviceName))
+                out.append(p);
+        }
+    }
+    for (const PrinterInfo& p : readList(m_filePath)) {
+        if (!holds(out, p.deviceName))
+            out.append(p);
+    }
+    return out;
+}
+
+QString PrinterList::systemFileInstalling(const QString& deviceName) const
+{
+    for (const QString& list : m_systemFilePaths) {
+        if (list != m_filePath && holds(readList(list), deviceName))
+            return list;
+    }
+    return {};
+}
+
 bool PrinterList::add(const PrinterInfo& printer)
 {
     if (!storable(printer.deviceName) || !storable(printer.port))
         throw RunTimeError::invalidProcedureCall();
-    QList<PrinterInfo> all = printers();
-    for (const PrinterInfo& p : all) {
-        if (p.deviceName == printer.deviceName)
-            return false;
-    }
-    all.append(printer);
-    write(all);
+    if (holds(printers(), printer.deviceName))
+        return false;
+    QList<PrinterInfo> own = readList(m_filePath);
+    own.append(printer);
+    write(own);
     return true;
 }
 
 bool PrinterList::remove(const QString& deviceName)
 {
-    QList<PrinterInfo> all = printers();
+    QList<PrinterInfo> all = readList(m_filePath);
     const qsizetype removed = all.removeIf([&](const PrinterInfo& p) { return p.deviceName == deviceName; });
     if (removed == 0)
         return false;

@@ -12,7 +12,9 @@ namespace {
 int usage(QTextStream& err)
 {
     err << "usage: kestrane-printer install|uninstall|list\n"
-           "  install    adds \"" << PdfWriter::kName << "\" on " << PdfWriter::kPort << " to your printers\n"
+           "  install    adds \""
+        << PdfWriter::kName << "\" on " << PdfWriter::kPort
+        << " to your printers\n"
            "  uninstall  removes it\n"
            "  list       shows your printers, one \"<device name> on <port>\" per line\n";
     return 2;
@@ -29,9 +31,13 @@ int main(int argc, char* argv[])
     const QString command = QString::fromLocal8Bit(argv[1]);
     PrinterList list;
     try {
+        const QString forEveryone = list.systemFileInstalling(PdfWriter::kName);
         if (command == u"install") {
             if (list.add(PrinterInfo{PdfWriter::kName, PdfWriter::kPort}))
-                out << PdfWriter::kName << " installed on " << PdfWriter::kPort << " (" << list.filePath() << ").\n";
+                out << PdfWriter::kName << " installed on " << PdfWriter::kPort << " (" << list.filePath()
+                    << ").\n";
+            else if (!forEveryone.isEmpty())
+                out << PdfWriter::kName << " is already installed for every user (" << forEveryone << ").\n";
             else
                 out << PdfWriter::kName << " is already installed (" << list.filePath() << ").\n";
             return 0;
@@ -39,8 +45,11 @@ int main(int argc, char* argv[])
         if (command == u"uninstall") {
             if (list.remove(PdfWriter::kName))
                 out << PdfWriter::kName << " removed (" << list.filePath() << ").\n";
-            else
+            else if (forEveryone.isEmpty())
                 out << PdfWriter::kName << " was not installed.\n";
+            if (!forEveryone.isEmpty())
+                out << PdfWriter::kName << " stays installed for every user (" << forEveryone
+                    << "); removing the orvelle package removes it.\n";
             return 0;
         }
         if (command == u"list") {

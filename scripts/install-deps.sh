@@ -14,6 +14,8 @@ PACKAGES=(
   fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-droid-fallback
   # tests: GoogleTest, PDF read-back, an X server for the engine's window, extended attributes
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb xauth xdotool attr
+  # the Debian package: the icon's renderer, dependency lookup, and the checks of what it installs
+  librsvg2-bin dpkg-dev desktop-file-utils appstream lintian file
 )
 
 missing=()

@@ -7,5 +7,7 @@ scripts/build.sh
 BUILD_DIR=${ORVELLE_BUILD_DIR:-build}
 # The engine's own window (cell-block picking) needs an X server; everything else runs on
 # Qt's offscreen platform.
-exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 "$@"
+# What the Debian package installs, unpacked and run from a scratch root.
+xvfb-run -a -s "-screen 0 1280x1024x24" scripts/check-package.sh

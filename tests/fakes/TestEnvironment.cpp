@@ -11,7 +11,8 @@
 #include <unistd.h>
 
 namespace {
-const char* const kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME", "TMPDIR"};
+const char* const kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                  "XDG_CONFIG_DIRS", "HOME",          "TMPDIR"};
 }
 
 TestEnvironment::TestEnvironment()
@@ -42,7 +43,10 @@ TestEnvironment::~TestEnvironment()
     }
 }
 
-QString TestEnvironment::root() const { return m_dir.path() + QStringLiteral("/files"); }
+QString TestEnvironment::root() const
+{
+    return m_dir.path() + QStringLiteral("/files");
+}
 
 QString TestEnvironment::mkdir(const QString& relative) const
 {

@@ -3,12 +3,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A private home for one test: XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, HOME and TMPDIR
-// point into a fresh temporary folder, so no test touches the real user's settings, registry
-// file or printer list. The previous values come back when it goes.
+// A private home for one test: XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_CONFIG_DIRS,
+// HOME and TMPDIR point into a fresh temporary folder, so no test touches the real user's
+// settings, registry file or printer list, nor sees the printers a package installed for everyone. The
+// previous values come back when it goes.
 class TestEnvironment
 {
-public:
+  public:
     TestEnvironment();
     ~TestEnvironment();
     TestEnvironment(const TestEnvironment&) = delete;
@@ -27,7 +28,7 @@ public:
     void writeRawFile(const QByteArray& relative, const QByteArray& content = QByteArrayLiteral("x"));
     void mkdirRaw(const QByteArray& relative);
 
-private:
+  private:
     QTemporaryDir m_dir;
     QList<QPair<QByteArray, bool>> m_raw; // host path, is a folder
     QList<QPair<QByteArray, QByteArray>> m_saved;

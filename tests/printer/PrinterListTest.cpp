@@ -1,6 +1,6 @@
+#include "printer/PrinterList.h"
 #include "fakes/TestEnvironment.h"
 #include "platform/RunTimeError.h"
-#include "printer/PrinterList.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +22,8 @@ TEST(PrinterList, LivesInTheUsersConfigFolderAndStartsEmpty)
 {
     TestEnvironment env;
     PrinterList list;
-    EXPECT_EQ(list.filePath(), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/printers/printers.list"));
+    EXPECT_EQ(list.filePath(),
+              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/printers/printers.list"));
     EXPECT_TRUE(list.printers().isEmpty());
 }
 
@@ -101,7 +102,7 @@ TEST(PrinterList, AListItCannotReadRaisesAPathError)
 // The tool the run script calls, run as a user would.
 class PrinterTool : public ::testing::Test
 {
-protected:
+  protected:
     QString run(const QStringList& args, int expectedExit = 0)
     {
         QProcess p;
@@ -121,10 +122,11 @@ TEST_F(PrinterTool, InstallsListsAndUninstallsThePdfWriter)
     PrinterList list;
     list.add({QStringLiteral("Office Printer"), QStringLiteral("LPT1:")});
 
-    EXPECT_TRUE(run({QStringLiteral("install")}).contains(QStringLiteral("Kestrane PDF Writer installed on CPW2:")));
+    EXPECT_TRUE(
+        run({QStringLiteral("install")}).contains(QStringLiteral("Kestrane PDF Writer installed on CPW2:")));
     EXPECT_TRUE(run({QStringLiteral("install")}).contains(QStringLiteral("already installed")));
-    EXPECT_EQ(names(list.printers()),
-              (QStringList{QStringLiteral("Office Printer on LPT1:"), QStringLiteral("Kestrane PDF Writer on CPW2:")}));
+    EXPECT_EQ(names(list.printers()), (QStringList{QStringLiteral("Office Printer on LPT1:"),
+                                                   QStringLiteral("Kestrane PDF Writer on CPW2:")}));
     EXPECT_EQ(run({QStringLiteral("list")}),
               QStringLiteral("Office Printer on LPT1:\nKestrane PDF Writer on CPW2:\n"));
 
@@ -144,7 +146,55 @@ TEST_F(PrinterTool, ReportsAListItCannotWrite)
 {
     QDir().mkpath(PrinterList().filePath());
     const QString out = run({QStringLiteral("install")}, 1);
-    EXPECT_TRUE(out.startsWith(QStringLiteral("kestrane-printer: Path/File access error"))) << qPrintable(out);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("kestrane-printer: Path/File access error")))
+        << qPrintable(out);
+}
+
+} // namespace
+
+namespace {
+
+// What a package installs for every user: a list in the system's configuration folder.
+QString installForEveryone(const TestEnvironment& env, const QByteArray& lines)
+{
+    const QString dirs = env.root() + QStringLiteral("/etc-xdg");
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dirs));
+    return env.writeFile(QStringLiteral("etc-xdg/printers/printers.list"), lines);
+}
+
+TEST(PrinterList, AddsTheUsersPrintersToThoseInstalledForEveryone)
+{
+    TestEnvironment env;
+    const QString system = installForEveryone(env, "# for everyone\nKestrane PDF Writer\tCPW2:\n");
+    PrinterList list;
+    EXPECT_EQ(list.systemFileInstalling(QStringLiteral("Kestrane PDF Writer")), system);
+    EXPECT_EQ(names(list.printers()), QStringList{QStringLiteral("Kestrane PDF Writer on CPW2:")});
+
+    // The user's own list adds to it, and cannot install the same device name twice.
+    EXPECT_TRUE(list.add({QStringLiteral("Office Printer"), QStringLiteral("LPT1:")}));
+    EXPECT_FALSE(list.add({QStringLiteral("Kestrane PDF Writer"), QStringLiteral("LPT2:")}));
+    EXPECT_EQ(names(PrinterList().printers()), (QStringList{QStringLiteral("Kestrane PDF Writer on CPW2:"),
+                                                            QStringLiteral("Office Printer on LPT1:")}));
+
+    // Removing changes only the user's list: the system's printer stays, its file untouched.
+    EXPECT_FALSE(list.remove(QStringLiteral("Kestrane PDF Writer")));
+    EXPECT_TRUE(list.remove(QStringLiteral("Office Printer")));
+    EXPECT_EQ(names(list.printers()), QStringList{QStringLiteral("Kestrane PDF Writer on CPW2:")});
+    QFile file(system);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("# for everyone\nKestrane PDF Writer\tCPW2:\n"));
+}
+
+TEST_F(PrinterTool, LeavesThePrinterInstalledForEveryoneInPlace)
+{
+    installForEveryone(env, "Kestrane PDF Writer\tCPW2:\n");
+    EXPECT_EQ(run({QStringLiteral("list")}), QStringLiteral("Kestrane PDF Writer on CPW2:\n"));
+    EXPECT_TRUE(
+        run({QStringLiteral("install")}).contains(QStringLiteral("already installed for every user")));
+    EXPECT_TRUE(
+        run({QStringLiteral("uninstall")}).contains(QStringLiteral("stays installed for every user")));
+    EXPECT_FALSE(QFile::exists(PrinterList().filePath()));
+    EXPECT_EQ(run({QStringLiteral("list")}), QStringLiteral("Kestrane PDF Writer on CPW2:\n"));
 }
 
 } // namespace

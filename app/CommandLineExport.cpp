@@ -1,0 +1,357 @@
+#include "app/CommandLineExport.h"
+
+#include "common/PathHelpers.h"
+#include "common/Trap.h"
+#include "export/Excel1.h"
+#include "export/ExportRun.h"
+#include "filelist/AddFolder.h"
+#include "filelist/FolderScan.h"
+#include "platform/FileSystem.h"
+#include "platform/HostPath.h"
+#include "platform/Printers.h"
+#include "platform/Ui.h"
+#include "platform/headless/HeadlessControls.h"
+#include "platform/headless/HeadlessServices.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+#include <unistd.h>
+
+#ifndef ORVELLE_VERSION
+#define ORVELLE_VERSION "0"
+#endif
+
+namespace {
+
+// Every report of a trapped step as one line: the workbook being exported (so that a log of
+// many runs side by side can be searched), what failed, in which handler, at which tag.
+class ConsoleErrorReport : public ErrorReporter
+{
+  public:
+    explicit ConsoleErrorReport(ConsoleUi& ui) : m_ui(ui) {}
+
+    void report(const RunTimeError& error, const QString& location, int lineTag) override
+    {
+        ++m_count;
+        const QString workbook = m_workbook.isEmpty() ? QString() : m_workbook + QStringLiteral(": ");
+        m_ui.writeLine(QStringLiteral("error: ") + workbook + error.description() + QStringLiteral(" (") +
+                       location.trimmed() + QStringLiteral(" at line ") + QString::number(lineTag) + u')');
+    }
+    int count() const { return m_count; }
+    void setWorkbook(const QString& hostPath) { m_workbook = hostPath; }
+
+  private:
+    ConsoleUi& m_ui;
+    QString m_workbook;
+    int m_count = 0;
+};
+
+// The progress bar as one line a workbook: its place in the run and its full path.
+class ProgressLines : public HeadlessProgressBar
+{
+  public:
+    ProgressLines(ConsoleUi& ui, ConsoleErrorReport& reporter, const ListViewControl& list)
+        : m_ui(ui), m_reporter(reporter), m_list(list)
+    {
+    }
+
+    void setText(const QString& text) override
+    {
+        HeadlessProgressBar::setText(text);
+        if (!text.startsWith(ExportRun::kProcessing))
+            return;
+        ++m_workbook;
+        QString path = text.mid(ExportRun::kProcessing.size());
+        if (m_workbook <= m_list.count()) {
+            if (const std::optional<QString> host = HostPath::toHost(m_list.itemText(m_workbook)))
+                path = *host;
+        }
+        m_reporter.setWorkbook(path);
+        m_ui.writeLine(QStringLiteral("[%1/%2] ").arg(m_workbook).arg(m_list.count()) +
+                       ExportRun::kProcessing + path);
+    }
+
+  private:
+    ConsoleUi& m_ui;
+    ConsoleErrorReport& m_reporter;
+    const ListViewControl& m_list;
+    int m_workbook = 0;
+};
+
+bool writableFolder(const QString& hostPath)
+{
+    const QFileInfo info(hostPath);
+    return info.isDir() && ::access(QFile::encodeName(hostPath).constData(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+// An argument as an absolute host path without trailing slashes; a file URL (what some file
+// managers pass) is taken as its local path.
+QString CommandLineExport::hostPathOf(const QString& argument)
+{
+    QString path = argument;
+    if (path.startsWith(QStringLiteral("file://")))
+        path = QUrl(path).toLocalFile();
+    path = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return path;
+}
+
+bool CommandLineExport::wanted(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == u"--")
+            return false;
+        if (a == u"--export" || a == u"--help" || a == u"-h" || a == u"--version")
+            return true;
+    }
+    return false;
+}
+
+QString CommandLineExport::helpText()
+{
+    return QStringLiteral(
+        "Usage: orvelle [WORKBOOK|FOLDER]...\n"
+        "       orvelle --export [--mode all|active|each] [--naming file|sheet|both]\n"
+        "                        [--to FOLDER | --beside] [--ext EXT] PATH...\n"
+        "\n"
+        "Without --export, opens the window with the given workbooks and folders in its list.\n"
+        "\n"
+        "With --export, exports every workbook to PDF without a window:\n"
+        "  --mode all      all sheets into one PDF (default)\n"
+        "  --mode active   the active sheet\n"
+        "  --mode each     each sheet into a PDF of its own\n"
+        "  --naming file   name PDFs after the workbook (default; each sheet adds _1, _2, ...)\n"
+        "  --naming sheet  name PDFs after the sheet\n"
+        "  --naming both   name PDFs \"workbook - sheet\"\n"
+        "  --to FOLDER     save the PDFs in FOLDER (default: your desktop folder)\n"
+        "  --beside        save each PDF in its workbook's folder\n"
+        "  --ext EXT       extension of the files taken from folders (default: xls*)\n"
+        "A PATH that is a folder is searched with all its sub-folders. An existing PDF of the\n"
+        "same name is replaced. Your remembered window settings are neither read nor changed.\n"
+        "\n"
+        "Exit status: 0 every workbook made its PDFs, 1 some failed, 2 usage error.\n"
+        "  -h, --help      show this help\n"
+        "  --version       show the version\n");
+}
+
+int CommandLineExport::usageError(const QString& message)
+{
+    m_err << kPrefix << message << '\n' << "Try 'orvelle --help' for more information.\n";
+    m_err.flush();
+    return kUsageError;
+}
+
+std::optional<int> CommandLineExport::parse(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption exportOption(QStringLiteral("export"));
+    const QCommandLineOption modeOption(QStringLiteral("mode"), QString(), QStringLiteral("mode"));
+    const QCommandLineOption namingOption(QStringLiteral("naming"), QString(), QStringLiteral("naming"));
+    const QCommandLineOption toOption(QStringLiteral("to"), QString(), QStringLiteral("folder"));
+    const QCommandLineOption besideOption(QStringLiteral("beside"));
+    const QCommandLineOption extOption(QStringLiteral("ext"), QString(), QStringLiteral("ext"));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versionOption(QStringLiteral("version"));
+    parser.addOptions({exportOption, modeOption, namingOption, toOption, besideOption, extOption, helpOption,
+                       versionOption});
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(helpOption)) {
+        m_out << helpText();
+        m_out.flush();
+        return kAllMade;
+    }
+    if (parser.isSet(versionOption)) {
+        m_out << "orvelle " << ORVELLE_VERSION << '\n';
+        m_out.flush();
+        return kAllMade;
+    }
+    if (!parser.isSet(exportOption))
+        return usageError(QStringLiteral("options need --export"));
+    for (const QCommandLineOption* o :
+         {&exportOption, &modeOption, &namingOption, &toOption, &besideOption, &extOption}) {
+        if (parser.values(*o).size() > 1 ||
+            (o->valueName().isEmpty() && parser.optionNames().count(o->names().first()) > 1))
+            return usageError(QStringLiteral("--%1 is given more than once").arg(o->names().first()));
+    }
+
+    ExportRequest r;
+    if (parser.isSet(modeOption)) {
+        const QString mode = parser.value(modeOption);
+        if (mode == u"all")
+            r.mode = ExportRequest::Mode::AllSheets;
+        else if (mode == u"active")
+            r.mode = ExportRequest::Mode::ActiveSheet;
+        else if (mode == u"each")
+            r.mode = ExportRequest::Mode::EachSheet;
+        else if (mode == u"block")
+            return usageError(
+                QStringLiteral("--mode block needs a person to pick the cells in the engine's window; "
+                               "use the window for it"));
+        else
+            return usageError(QStringLiteral("unknown --mode '%1' (all, active or each)").arg(mode));
+    }
+    if (parser.isSet(namingOption)) {
+        const QString naming = parser.value(namingOption);
+        if (naming == u"file")
+            r.naming = ExportRequest::Naming::FileName;
+        else if (naming == u"sheet")
+            r.naming = ExportRequest::Naming::SheetName;
+        else if (naming == u"both")
+            r.naming = ExportRequest::Naming::FileAndSheetName;
+        else
+            return usageError(QStringLiteral("unknown --naming '%1' (file, sheet or both)").arg(naming));
+    }
+    if (parser.isSet(toOption) && parser.isSet(besideOption))
+        return usageError(QStringLiteral("--to and --beside exclude each other"));
+    r.beside = parser.isSet(besideOption);
+    if (parser.isSet(toOption)) {
+        if (parser.value(toOption).isEmpty())
+            return usageError(QStringLiteral("--to needs a folder"));
+        r.folder = hostPathOf(parser.value(toOption));
+    }
+    if (parser.isSet(extOption)) {
+        r.extension = parser.value(extOption);
+        if (r.extension.startsWith(u'.'))
+            r.extension.remove(0, 1);
+        if (r.extension.isEmpty() || r.extension.contains(u'/') || r.extension.contains(u'\\'))
+            return usageError(QStringLiteral("--ext needs an extension such as xlsx, xls* or *"));
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usageError(QStringLiteral("no workbook or folder given"));
+    for (const QString& p : positional)
+        r.paths.append(hostPathOf(p));
+    m_request = r;
+    return std::nullopt;
+}
+
+int CommandLineExport::run(const Services& services, ConsoleUi& ui)
+{
+    const ExportRequest& r = m_request;
+
+    // Everything a person would be told by the window is checked before the engine starts.
+    for (const QString& path : r.paths) {
+        if (!QFileInfo::exists(path))
+            return usageError(QStringLiteral("%1: no such file or folder").arg(path));
+    }
+    QString folderText;
+    if (!r.beside) {
+        QString host = r.folder;
+        if (host.isEmpty()) {
+            // The folder the window's box holds on its first start.
+            ignoringErrors([&] { folderText = DesktopFolder(services.shell); });
+            host = HostPath::toHost(folderText).value_or(QString());
+            if (host.isEmpty() || !QFileInfo(host).isDir())
+                return usageError(
+                    QStringLiteral("there is no desktop folder to save to; give --to FOLDER or --beside"));
+        } else {
+            if (!QFileInfo(host).isDir())
+                return usageError(QStringLiteral("%1: the output folder does not exist").arg(host));
+            folderText = HostPath::fromHost(host);
+        }
+        if (!writableFolder(host))
+            return usageError(QStringLiteral("%1: the output folder cannot be written to").arg(host));
+    }
+
+    ConsoleErrorReport reporter(ui);
+    HeadlessForm1 form;
+    ProgressLines progress(ui, reporter, form.listView1);
+    const Form1Controls controls = form.controls(&progress);
+
+    // Files are listed as given; folders are searched as the folder scan searches them.
+    AddFolder addFolder(services.fileSystem, services.ui, reporter);
+    Trap trap(reporter, FolderScan::kLocation);
+    const QString pattern = QStringLiteral("*.") + r.extension;
+    for (const QString& path : r.paths) {
+        const QString text = HostPath::fromHost(path);
+        if (!QFileInfo(path).isDir()) {
+            controls.listView1.add(text);
+            continue;
+        }
+        QStringList folders{text.endsWith(u'\\') ? text : text + u'\\'};
+        trap.step(112, [&] { addFolder.GetSubDirectories2016(folders, true); });
+        for (QString folder : std::as_const(folders)) {
+            folder.chop(1);
+            QStringList names;
+            trap.step(118, [&] { names = addFolder.GetFilesInFolder(folder, pattern); });
+            for (const QString& name : std::as_const(names)) {
+                if (name.startsWith(u'~'))
+                    continue;
+                const QString file = folder + u'\\' + name;
+                if (trap.test(126, [&] {
+                        return addFolder.CanOpenFile(file) &&
+                               services.fileSystem.attributes(file) != FolderScan::kHiddenArchiveFile;
+                    }))
+                    controls.listView1.add(CollapseBackslashes(file));
+            }
+        }
+    }
+    if (controls.listView1.count() == 0) {
+        ui.writeLine(QStringLiteral("no workbooks found (files of the extension %1 in the folders given)")
+                         .arg(r.extension));
+        return reporter.count() > 0 ? kSomeFailed : kAllMade;
+    }
+    if (r.beside) {
+        QSet<QString> checked;
+        for (int i = 1; i <= controls.listView1.count(); ++i) {
+            const QString host =
+                QFileInfo(HostPath::toHost(controls.listView1.itemText(i)).value_or(QString()))
+                    .absolutePath();
+            if (checked.contains(host))
+                continue;
+            checked.insert(host);
+            if (!writableFolder(host))
+                return usageError(QStringLiteral("%1: the workbook's folder cannot be written to").arg(host));
+        }
+    }
+    // Every print would fail one by one without the printer; say so once, before any engine starts.
+    bool printerFound = false;
+    ignoringErrors([&] {
+        printerFound = !Excel1::PrinterNameWithPort(services.printers, Excel1::kPdfPrinterName).isEmpty();
+    });
+    if (!printerFound) {
+        ui.writeLine(Excel1::kPdfPrinterName +
+                     QStringLiteral(" is not installed: run 'kestrane-printer install'"));
+        return kSomeFailed;
+    }
+
+    switch (r.mode) {
+    case ExportRequest::Mode::AllSheets:
+        controls.option1.setValue(true);
+        break;
+    case ExportRequest::Mode::ActiveSheet:
+        controls.option3.setValue(true);
+        break;
+    case ExportRequest::Mode::EachSheet:
+        controls.option2.setValue(true);
+        break;
+    }
+    switch (r.naming) {
+    case ExportRequest::Naming::FileName:
+        controls.option5.setValue(true);
+        break;
+    case ExportRequest::Naming::SheetName:
+        controls.option6.setValue(true);
+        break;
+    case ExportRequest::Naming::FileAndSheetName:
+        controls.option7.setValue(true);
+        break;
+    }
+    if (r.beside) {
+        controls.option9.setValue(true);
+    } else {
+        controls.option8.setValue(true);
+        controls.text1.setText(folderText);
+    }
+
+    ExportRun exportRun(controls, services, reporter);
+    exportRun.PushButton2_Click();
+    return reporter.count() > 0 ? kSomeFailed : kAllMade;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/Services.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <optional>
+
+class ConsoleUi;
+
+// What "orvelle --export ..." asks for. Options not given keep the options that are on when
+// the window first starts: all sheets into one PDF, named after the workbook, saved to the
+// desktop folder.
+struct ExportRequest
+{
+    enum class Mode
+    {
+        AllSheets,
+        ActiveSheet,
+        EachSheet
+    };
+    enum class Naming
+    {
+        FileName,
+        SheetName,
+        FileAndSheetName
+    };
+
+    Mode mode = Mode::AllSheets;
+    Naming naming = Naming::FileName;
+    bool beside = false; // the workbook's own folder
+    QString folder;      // host path of --to; empty means the desktop folder
+    QString extension = QStringLiteral("xls*");
+    QStringList paths; // absolute host paths of the files and folders given
+};
+
+// The export run of the start button, driven from a command line instead of a window: the same
+// rules, paths, engine and printer hand-over, with every message, report and progress step as
+// one line on standard error.
+class CommandLineExport
+{
+  public:
+    static constexpr int kAllMade = 0;
+    static constexpr int kSomeFailed = 1;
+    static constexpr int kUsageError = 2;
+    static inline const QString kPrefix = QStringLiteral("orvelle: ");
+
+    // True when the arguments (program name first) ask for the command line rather than the
+    // window: --export, --help, -h or --version among them.
+    static bool wanted(const QStringList& arguments);
+    static QString helpText();
+
+    CommandLineExport(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
+
+    // Parses the arguments (program name first). Prints help, the version or a usage error;
+    // gives the exit status then, or nothing when there is an export to run.
+    std::optional<int> parse(const QStringList& arguments);
+    const ExportRequest& request() const { return m_request; }
+
+    // Checks the paths and the output folder, fills a list the way the window's adding paths
+    // do, and runs the export over it. Nothing reaches the engine when a check fails.
+    // services.ui is console, which every line goes through.
+    int run(const Services& services, ConsoleUi& console);
+
+    // An argument as an absolute host path; a file URL (what some file managers pass) is taken
+    // as its local path.
+    static QString hostPathOf(const QString& argument);
+
+  private:
+    int usageError(const QString& message);
+
+    QTextStream& m_out;
+    QTextStream& m_err;
+    ExportRequest m_request;
+};

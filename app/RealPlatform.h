@@ -1,0 +1,70 @@
+#pragma once
+
+// The real implementations behind Services, one bundle for each way Orvelle runs. Only the
+// executable includes this: it links Qt Widgets and the engine.
+
+#include "app/CommandLineExport.h"
+#include "platform/Services.h"
+#include "platform/headless/HeadlessServices.h"
+#include "platform/ini/IniSettings.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtShell.h"
+#include "platform/qt/QtUi.h"
+#include "platform/registry/RegistryFile.h"
+#include "platform/uno/UnoEngine.h"
+#include "printer/PrinterSpooler.h"
+
+// The window's: Qt Widgets, the user's settings, an engine with a window when a display exists.
+struct DesktopPlatform
+{
+    QtUi ui;
+    PosixFileSystem fileSystem;
+    QtShell shell;
+    QtOpenFileDialog openFileDialog;
+    QtFolderDialog folderDialog;
+    IniSettings settings;
+    RegistryFile registry;
+    UnoEngineOptions engineOptions;
+    // A run waits for its turn at the printer no longer than a print may take.
+    PrinterSpooler printers{registry, PrinterList(), engineOptions.printDeadline};
+    // The spreadsheet engine renders print jobs and hands them to the installed printers.
+    UnoEngine engine{printers, engineOptions};
+
+    Services services()
+    {
+        return Services{ui,       fileSystem, shell,    openFileDialog, folderDialog,
+                        settings, registry,   printers, engine};
+    }
+};
+
+// The command line's: every message a line on standard error, settings that live for the run
+// only, and an engine that never needs a display. The printer's hand-over is the window's own:
+// the user's registry values, one job at a time per user, so runs at once (a batch spread over
+// the cores, or beside a window) each get their own PDFs.
+struct ConsolePlatform
+{
+    explicit ConsolePlatform(QTextStream& err) : ui(err, CommandLineExport::kPrefix) {}
+
+    static UnoEngineOptions headless()
+    {
+        UnoEngineOptions options;
+        options.headless = true;
+        return options;
+    }
+
+    ConsoleUi ui;
+    PosixFileSystem fileSystem;
+    HeadlessShell shell;
+    CancelledDialogs dialogs;
+    RunOnlySettings settings;
+    RegistryFile registry;
+    UnoEngineOptions engineOptions = headless();
+    PrinterSpooler printers{registry, PrinterList(), engineOptions.printDeadline};
+    UnoEngine engine{printers, engineOptions};
+
+    Services services()
+    {
+        return Services{ui, fileSystem, shell, dialogs, dialogs, settings, registry, printers, engine};
+    }
+};
