@@ -1,24 +1,17 @@
 #include "platform/qt/MainWindow.h"
 
-#include <QScopedValueRollback>
-
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 #include "platform/qt/FileListView.h"
+#include "platform/qt/PictureButton.h"
 #include "platform/qt/Pictures.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QScopedValueRollback>
 #include <QScreen>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 namespace {
 
@@ -74,166 +67,6 @@ std::optional<QCursor> pointerCursor(int pointer, const std::optional<QCursor>& 
 }
 
 } // namespace
-
-// ---- OptionButton ----
-
-OptionButton::OptionButton(int number, const QString& caption, EventTarget& events, QWidget* parent)
-    : QRadioButton(caption, parent), m_number(number), m_events(events)
-{
-    setObjectName(QStringLiteral("Option%1").arg(number));
-    setAccessibleName(caption);
-    // Every click raises the event, also on the option that is on already.
-    connect(this, &QAbstractButton::clicked, this,
-            [this] { m_events.raise([this](Form1Events& e) { e.optionClick(m_number); }); });
-    // The Tab key stops only at the option that is on; the arrow keys move within the group.
-    connect(this, &QAbstractButton::toggled, this, &OptionButton::updateTabStop);
-    updateTabStop();
-}
-
-void OptionButton::updateTabStop()
-{
-    setFocusPolicy(isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
-void OptionButton::setValue(bool on)
-{
-    if (on) {
-        setChecked(true);
-        m_events.raiseFromCode([this](Form1Events& e) { e.optionClick(m_number); });
-        return;
-    }
-    // An exclusive group never lets its checked button go by itself.
-    setAutoExclusive(false);
-    setChecked(false);
-    setAutoExclusive(true);
-}
-
-// ---- TextBox ----
-
-TextBox::TextBox(EventTarget& events, QWidget* parent) : QLineEdit(parent), m_events(events)
-{
-    setObjectName(QStringLiteral("Text1"));
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!m_settingText)
-            m_events.raise([](Form1Events& e) { e.text1Change(); });
-    });
-}
-
-void TextBox::setText(const QString& text)
-{
-    if (text == QLineEdit::text())
-        return;
-    // The change event of a text set from code is raised here, outside the toolkit's signal,
-    // so that an error of its handler can reach the code that set the text.
-    {
-        const QScopedValueRollback setting(m_settingText, true);
-        QLineEdit::setText(text);
-    }
-    m_events.raiseFromCode([](Form1Events& e) { e.text1Change(); });
-}
-
-// ---- Frame ----
-
-Frame::Frame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent)
-{
-    setAccessibleName(caption);
-}
-
-void Frame::paintEvent(QPaintEvent* event)
-{
-    if (!window()->styleSheet().isEmpty()) {
-        QGroupBox::paintEvent(event);
-        return;
-    }
-    QPainter p(this);
-    const QFontMetrics metrics(font());
-    const int top = title().isEmpty() ? 0 : metrics.height() / 2;
-    p.setPen(QColor(0xA0, 0xA0, 0xA0));
-    p.drawRect(QRect(0, top, width() - 1, height() - 1 - top));
-    if (title().isEmpty())
-        return;
-    const QRect caption(6, 0, metrics.horizontalAdvance(title()) + 6, metrics.height());
-    p.fillRect(caption, palette().color(backgroundRole()));
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    p.drawText(caption, Qt::AlignCenter, title());
-}
-
-// ---- CaptionProgressBar ----
-
-CaptionProgressBar::CaptionProgressBar(QWidget* parent) : QProgressBar(parent)
-{
-    setRange(0, 100 * kStepsPerPercent);
-    QProgressBar::setValue(0);
-    setTextVisible(true);
-    setAlignment(Qt::AlignCenter);
-}
-
-void CaptionProgressBar::setValue(double percent)
-{
-    m_value = percent;
-    QProgressBar::setValue(qRound(std::clamp(percent, 0.0, 100.0) * kStepsPerPercent));
-}
-
-void CaptionProgressBar::setText(const QString& text)
-{
-    m_text = text;
-    update();
-}
-
-// ---- PushButton ----
-
-void PushButton::keyPressEvent(QKeyEvent* event)
-{
-    // The toolkit presses a button on Enter only when it is a dialog's default candidate, which
-    // would also draw it as one; the press alone is wanted here.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QPushButton::keyPressEvent(event);
-}
-
-// ---- PictureButton ----
-
-PictureButton::PictureButton(const QString& caption, const QPixmap& picture, QWidget* parent)
-    : PushButton(caption, parent), m_picture(picture)
-{
-}
-
-void PictureButton::paintEvent(QPaintEvent*)
-{
-    QStylePainter p(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    option.text.clear();
-    option.icon = QIcon();
-    p.drawControl(QStyle::CE_PushButtonBevel, option);
-
-    const int margin = 3;
-    const QRect area = rect().adjusted(margin, margin, -margin, -margin);
-    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    const QRect textBounds = fontMetrics().boundingRect(area, flags, text());
-    const int gap = 2;
-    const int blockHeight = m_picture.height() + gap + textBounds.height();
-    int top = area.top() + std::max(0, (area.height() - blockHeight) / 2);
-    if (isDown())
-        top += 1;
-    QPixmap picture = m_picture;
-    if (!isEnabled())
-        picture = style()->generatedIconPixmap(QIcon::Disabled, picture, &option);
-    p.drawPixmap((width() - picture.width()) / 2, top, picture);
-    const QRect textRect(area.left(), top + m_picture.height() + gap, area.width(), area.bottom() - top);
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(textRect, flags, text());
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
-        p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
-    }
-}
-
-// ---- MainWindow ----
 
 QRect MainWindow::twips(int left, int top, int width, int height)
 {
