@@ -1,11 +1,9 @@
 #include "platform/qt/FileListView.h"
 
-#include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 #include "platform/qt/DropTranslation.h"
 #include "platform/qt/EventTarget.h"
 #include "platform/qt/KeyCodes.h"
-#include "platform/qt/Pictures.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
@@ -133,32 +131,14 @@ void FileListView::setFocus()
 
 void FileListView::setMousePointer(int pointer)
 {
-    m_pointer = pointer;
+    m_pointer.setPointer(pointer);
     emit pointerChanged();
 }
 
 void FileListView::setMouseIcon(const QString& iconFile)
 {
-    const std::optional<QString> host = HostPath::toHost(iconFile);
-    std::optional<QCursor> cursor = host ? Pictures::loadPointer(*host) : std::nullopt;
-    if (!cursor)
-        throw RunTimeError::fileNotFound();
-    m_icon = std::move(cursor);
+    m_pointer.setIcon(iconFile);
     emit pointerChanged();
-}
-
-std::optional<QCursor> FileListView::ownCursor() const
-{
-    switch (m_pointer) {
-    case MousePointer::Arrow:
-        return QCursor(Qt::ArrowCursor);
-    case MousePointer::Hourglass:
-        return QCursor(Qt::WaitCursor);
-    case MousePointer::Custom:
-        return m_icon;
-    default:
-        return std::nullopt;
-    }
 }
 
 void FileListView::addColumnHeader(const QString& text)

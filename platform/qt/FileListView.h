@@ -2,10 +2,9 @@
 
 #include "platform/Controls.h"
 #include "platform/qt/FileListModel.h"
+#include "platform/qt/Pointers.h"
 
-#include <QCursor>
 #include <QTreeView>
-#include <optional>
 
 class EventTarget;
 
@@ -31,7 +30,7 @@ class FileListView : public QTreeView, public ListViewControl
     void ensureVisible(int index) override;
     int hitTest(int x, int y) const override;
     void setFocus() override;
-    int mousePointer() const override { return m_pointer; }
+    int mousePointer() const override { return m_pointer.pointer(); }
     void setMousePointer(int pointer) override;
     void setMouseIcon(const QString& iconFile) override;
     void setOleDragMode(int mode) override { m_oleDragMode = mode; }
@@ -42,7 +41,7 @@ class FileListView : public QTreeView, public ListViewControl
     void setListToolTip(const QString& text);
     FileListModel& model() { return m_model; }
     // The pointer the list shows when the window's own pointer does not take over.
-    std::optional<QCursor> ownCursor() const;
+    const PointerSetting& pointerSetting() const { return m_pointer; }
 
   signals:
     void pointerChanged();
@@ -64,7 +63,6 @@ class FileListView : public QTreeView, public ListViewControl
 
     EventTarget& m_events;
     FileListModel m_model;
-    int m_pointer = MousePointer::Default;
-    std::optional<QCursor> m_icon;
+    PointerSetting m_pointer;
     int m_oleDragMode = 0;
 };

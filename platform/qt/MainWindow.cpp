@@ -52,20 +52,6 @@ QColor colorOf(std::uint32_t value)
     return QColor(int(value & 0xFFu), int((value >> 8) & 0xFFu), int((value >> 16) & 0xFFu));
 }
 
-std::optional<QCursor> pointerCursor(int pointer, const std::optional<QCursor>& icon)
-{
-    switch (pointer) {
-    case MousePointer::Arrow:
-        return QCursor(Qt::ArrowCursor);
-    case MousePointer::Hourglass:
-        return QCursor(Qt::WaitCursor);
-    case MousePointer::Custom:
-        return icon;
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 QRect MainWindow::twips(int left, int top, int width, int height)
@@ -258,39 +244,19 @@ void MainWindow::setApplicationIcon()
 
 void MainWindow::setMousePointer(int pointer)
 {
-    m_pointer = pointer;
+    m_pointer.setPointer(pointer);
     applyPointers();
 }
 
 void MainWindow::setMouseIcon(const QString& cursorFile)
 {
-    const std::optional<QString> host = HostPath::toHost(cursorFile);
-    std::optional<QCursor> cursor = host ? Pictures::loadPointer(*host) : std::nullopt;
-    if (!cursor)
-        throw RunTimeError::fileNotFound();
-    m_icon = std::move(cursor);
+    m_pointer.setIcon(cursorFile);
     applyPointers();
 }
 
-// The window's own pointer, when it has one, shows over the whole window, its controls
-// included (so the busy hourglass cannot be missed); otherwise each control shows its own.
 void MainWindow::applyPointers()
 {
-    const std::optional<QCursor> windowCursor = pointerCursor(m_pointer, m_icon);
-    if (windowCursor)
-        setCursor(*windowCursor);
-    else
-        unsetCursor();
-    const bool windowRules = m_pointer != MousePointer::Default;
-    const std::optional<QCursor> listCursor = windowRules ? std::nullopt : m_listView1->ownCursor();
-    if (listCursor)
-        m_listView1->viewport()->setCursor(*listCursor);
-    else
-        m_listView1->viewport()->unsetCursor();
-    if (windowRules)
-        m_text1->unsetCursor();
-    else
-        m_text1->setCursor(Qt::IBeamCursor);
+    Pointers::apply(*this, m_pointer, *m_listView1->viewport(), m_listView1->pointerSetting(), *m_text1);
 }
 
 void MainWindow::setBackground(QWidget* widget, const QColor& color)

@@ -5,15 +5,14 @@
 #include "platform/qt/EventTarget.h"
 #include "platform/qt/Frame.h"
 #include "platform/qt/OptionButton.h"
+#include "platform/qt/Pointers.h"
 #include "platform/qt/TextBox.h"
 
-#include <QCursor>
 #include <QHash>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class FileListView;
 
@@ -44,7 +43,7 @@ class MainWindow : public QWidget, public WindowControl
     void setCaption(const QString& caption) override { setWindowTitle(caption); }
     QString caption() const override { return windowTitle(); }
     void setApplicationIcon() override;
-    int mousePointer() const override { return m_pointer; }
+    int mousePointer() const override { return m_pointer.pointer(); }
     void setMousePointer(int pointer) override;
     void setMouseIcon(const QString& cursorFile) override;
     void setBackColors(std::uint32_t color) override;
@@ -78,7 +77,6 @@ class MainWindow : public QWidget, public WindowControl
     TextBox* m_text1 = nullptr;
     CaptionProgressBar* m_progressBar1 = nullptr;
     QHash<QObject*, HoverTarget> m_hoverTargets;
-    int m_pointer = MousePointer::Default;
-    std::optional<QCursor> m_icon;
+    PointerSetting m_pointer;
     std::function<void()> m_unload;
 };
