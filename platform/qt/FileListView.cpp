@@ -4,6 +4,7 @@
 #include "platform/qt/DropTranslation.h"
 #include "platform/qt/EventTarget.h"
 #include "platform/qt/KeyCodes.h"
+#include "platform/qt/Twips.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
@@ -150,7 +151,7 @@ void FileListView::setColumnWidth(int column, int twips)
 {
     if (column < 1 || column > m_model.headerCount())
         throw RunTimeError::listIndexOutOfBounds();
-    header()->resizeSection(column - 1, qRound(twips / 15.0));
+    header()->resizeSection(column - 1, Twips::toPixels(twips));
 }
 
 void FileListView::setListToolTip(const QString& text)

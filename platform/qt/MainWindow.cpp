@@ -5,6 +5,7 @@
 #include "platform/qt/FileListView.h"
 #include "platform/qt/PictureButton.h"
 #include "platform/qt/Pictures.h"
+#include "platform/qt/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,15 +55,10 @@ QColor colorOf(std::uint32_t value)
 
 } // namespace
 
-QRect MainWindow::twips(int left, int top, int width, int height)
-{
-    return QRect(px(left), px(top), px(width), px(height));
-}
-
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    setFixedSize(px(8040), px(9960));
+    setFixedSize(Twips::toPixels(8040), Twips::toPixels(9960));
     setFont(windowFont());
     setBackground(this, Qt::white);
     setMouseTracking(true);
@@ -70,61 +66,66 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     m_listView1 = new FileListView(m_events, this);
     m_listView1->setObjectName(QStringLiteral("ListView1"));
     m_listView1->setAccessibleName(QStringLiteral("Excel File(s)"));
-    m_listView1->setGeometry(twips(120, 120, 6840, 2535));
+    m_listView1->setGeometry(Twips::toPixels(120, 120, 6840, 2535));
     m_listView1->setListToolTip(kListToolTip);
     connect(m_listView1, &FileListView::pointerChanged, this, &MainWindow::applyPointers);
 
-    makeButton(3, QStringLiteral("Move Up"), this, twips(7080, 120, 840, 1200));
-    makeButton(5, QStringLiteral("Move Down"), this, twips(7080, 1440, 840, 1200));
-    makeButton(1, QStringLiteral("Add Excel File(s)"), this, twips(120, 2750, 3840, 405));
-    makeButton(4, QStringLiteral("Add All Excel Files In Folder"), this, twips(4080, 2750, 3840, 405));
-    makeButton(6, QStringLiteral("Clear List"), this, twips(120, 3260, 3840, 405));
-    makeButton(8, QStringLiteral("Load Sample/Example Files"), this, twips(4080, 3260, 3840, 405));
+    makeButton(3, QStringLiteral("Move Up"), this, Twips::toPixels(7080, 120, 840, 1200));
+    makeButton(5, QStringLiteral("Move Down"), this, Twips::toPixels(7080, 1440, 840, 1200));
+    makeButton(1, QStringLiteral("Add Excel File(s)"), this, Twips::toPixels(120, 2750, 3840, 405));
+    makeButton(4, QStringLiteral("Add All Excel Files In Folder"), this,
+               Twips::toPixels(4080, 2750, 3840, 405));
+    makeButton(6, QStringLiteral("Clear List"), this, Twips::toPixels(120, 3260, 3840, 405));
+    makeButton(8, QStringLiteral("Load Sample/Example Files"), this, Twips::toPixels(4080, 3260, 3840, 405));
 
     Frame* frame3 = new Frame(QStringLiteral("Export Options"), this);
     frame3->setObjectName(QStringLiteral("Frame3"));
-    frame3->setGeometry(twips(120, 3735, 7800, 1750));
+    frame3->setGeometry(Twips::toPixels(120, 3735, 7800, 1750));
     m_frames[3] = frame3;
-    makeOption(1, QStringLiteral("Export all sheets to one PDF file"), frame3, twips(240, 300, 5175, 255));
+    makeOption(1, QStringLiteral("Export all sheets to one PDF file"), frame3,
+               Twips::toPixels(240, 300, 5175, 255));
     makeOption(2, QStringLiteral("Export each sheet to a seperate PDF file"), frame3,
-               twips(240, 650, 5175, 255));
+               Twips::toPixels(240, 650, 5175, 255));
     makeOption(3, QStringLiteral("Export active sheet (Sheet that you see first when you open the file)"),
-               frame3, twips(240, 1000, 6075, 255));
+               frame3, Twips::toPixels(240, 1000, 6075, 255));
     makeOption(4, QStringLiteral("Export block of cells (You can select a range after you click 'Start')"),
-               frame3, twips(240, 1350, 6015, 255));
+               frame3, Twips::toPixels(240, 1350, 6015, 255));
 
     Frame* frame5 = new Frame(QStringLiteral("Save Option"), this);
     frame5->setObjectName(QStringLiteral("Frame5"));
-    frame5->setGeometry(twips(120, 5535, 7800, 1815));
+    frame5->setGeometry(Twips::toPixels(120, 5535, 7800, 1815));
     m_frames[5] = frame5;
-    makeOption(8, QStringLiteral("Save results to this folder:"), frame5, twips(240, 300, 3615, 255));
+    makeOption(8, QStringLiteral("Save results to this folder:"), frame5,
+               Twips::toPixels(240, 300, 3615, 255));
     Frame* frame2 = new Frame(QString(), frame5);
     frame2->setObjectName(QStringLiteral("Frame2"));
-    frame2->setGeometry(twips(480, 510, 6840, 825));
+    frame2->setGeometry(Twips::toPixels(480, 510, 6840, 825));
     m_frames[2] = frame2;
     m_text1 = new TextBox(m_events, frame2);
     m_text1->setAccessibleName(QStringLiteral("Save results to this folder:"));
-    m_text1->setGeometry(twips(225, 300, 5670, 345));
-    makeButton(7, QStringLiteral("..."), frame2, twips(6000, 300, 600, 345));
+    m_text1->setGeometry(Twips::toPixels(225, 300, 5670, 345));
+    makeButton(7, QStringLiteral("..."), frame2, Twips::toPixels(6000, 300, 600, 345));
     makeOption(9, QStringLiteral("Save results in folder of original file"), frame5,
-               twips(240, 1410, 3615, 255));
+               Twips::toPixels(240, 1410, 3615, 255));
 
     Frame* frame1 = new Frame(QStringLiteral("File Naming Options"), this);
     frame1->setObjectName(QStringLiteral("Frame1"));
-    frame1->setGeometry(twips(120, 7425, 7800, 1395));
+    frame1->setGeometry(Twips::toPixels(120, 7425, 7800, 1395));
     m_frames[1] = frame1;
-    makeOption(5, QStringLiteral("Name file using Excel filename"), frame1, twips(240, 300, 3495, 255));
-    makeOption(6, QStringLiteral("Name file using Excel sheet name"), frame1, twips(240, 650, 3255, 255));
+    makeOption(5, QStringLiteral("Name file using Excel filename"), frame1,
+               Twips::toPixels(240, 300, 3495, 255));
+    makeOption(6, QStringLiteral("Name file using Excel sheet name"), frame1,
+               Twips::toPixels(240, 650, 3255, 255));
     makeOption(7, QStringLiteral("Name file using Excel filename <dash> sheet name"), frame1,
-               twips(240, 1000, 5655, 255));
+               Twips::toPixels(240, 1000, 5655, 255));
 
-    makeButton(2, QStringLiteral("Start Exporting To PDF"), this, twips(120, 8930, 7800, 405));
+    makeButton(2, QStringLiteral("Start Exporting To PDF"), this, Twips::toPixels(120, 8930, 7800, 405));
 
     m_progressBar1 = new CaptionProgressBar(this);
     m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     m_progressBar1->setAccessibleName(QStringLiteral("Progress Bar"));
     m_progressBar1->setText(QStringLiteral("Progress Bar"));
-    m_progressBar1->setGeometry(twips(120, 9450, 7800, 405));
+    m_progressBar1->setGeometry(Twips::toPixels(120, 9450, 7800, 405));
 
     for (Frame* frame : {frame1, frame2, frame3, frame5})
         setBackground(frame, Qt::white);

@@ -16,16 +16,12 @@
 
 class FileListView;
 
-// Form1: the program's one window with all its controls, laid out in twips as designed
-// (15 twips to a logical pixel). Its events go to the window's logic once attached.
+// Form1: the program's one window with all its controls, laid out in twips as designed. Its
+// events go to the window's logic once attached.
 class MainWindow : public QWidget, public WindowControl
 {
     Q_OBJECT
   public:
-    static constexpr int kTwipsPerPixel = 15;
-    static int px(int twips) { return qRound(twips / double(kTwipsPerPixel)); }
-    static QRect twips(int left, int top, int width, int height);
-
     static inline const QString kListToolTip =
         QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to right and "
                        "out of window to reveal full names.");
