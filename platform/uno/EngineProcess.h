@@ -81,7 +81,6 @@ class EngineProcess
 
       private:
         EngineProcess& m_process;
-        bool m_outer;
     };
 
     RunTimeError translate(const css::uno::Exception& e, bool fired, bool disposed);
