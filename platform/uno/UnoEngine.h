@@ -8,6 +8,7 @@
 #include <optional>
 
 class Printers;
+struct EngineState;
 
 struct UnoEngineOptions
 {
@@ -32,7 +33,7 @@ struct UnoEngineOptions
 // and handed to the active printer through Printers.
 class UnoEngine : public ExcelEngine
 {
-public:
+  public:
     explicit UnoEngine(Printers& printers, UnoEngineOptions options = {});
     ~UnoEngine() override;
     UnoEngine(const UnoEngine&) = delete;
@@ -50,8 +51,6 @@ public:
     bool engineHeadless() const;
     qint64 engineResidentKiB() const;
 
-    struct State;
-
-private:
-    std::shared_ptr<State> m_state;
+  private:
+    std::shared_ptr<EngineState> m_state;
 };
