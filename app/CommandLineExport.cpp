@@ -10,8 +10,6 @@
 #include "platform/HostPath.h"
 #include "platform/Printers.h"
 #include "platform/Ui.h"
-#include "platform/headless/HeadlessControls.h"
-#include "platform/headless/HeadlessServices.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -26,41 +24,48 @@
 
 namespace {
 
+// One line on the console: the console's message box is a line on standard error.
+void writeLine(Ui& console, const QString& text) { console.messageBox(text, MsgBoxButtons::Ok, MsgBoxIcon::None); }
+
 // Every report of a trapped step as one line: the workbook being exported (so that a log of
 // many runs side by side can be searched), what failed, in which handler, at which tag.
 class ConsoleErrorReport : public ErrorReporter
 {
   public:
-    explicit ConsoleErrorReport(ConsoleUi& ui) : m_ui(ui) {}
+    explicit ConsoleErrorReport(Ui& ui) : m_ui(ui) {}
 
     void report(const RunTimeError& error, const QString& location, int lineTag) override
     {
         ++m_count;
         const QString workbook = m_workbook.isEmpty() ? QString() : m_workbook + QStringLiteral(": ");
-        m_ui.writeLine(QStringLiteral("error: ") + workbook + error.description() + QStringLiteral(" (") +
-                       location.trimmed() + QStringLiteral(" at line ") + QString::number(lineTag) + u')');
+        writeLine(m_ui, QStringLiteral("error: ") + workbook + error.description() + QStringLiteral(" (") +
+                            location.trimmed() + QStringLiteral(" at line ") + QString::number(lineTag) + u')');
     }
     int count() const { return m_count; }
     void setWorkbook(const QString& hostPath) { m_workbook = hostPath; }
 
   private:
-    ConsoleUi& m_ui;
+    Ui& m_ui;
     QString m_workbook;
     int m_count = 0;
 };
 
-// The progress bar as one line a workbook: its place in the run and its full path.
-class ProgressLines : public HeadlessProgressBar
+// The progress bar as one line a workbook: its place in the run and its full path. The bar
+// itself still holds its value and text.
+class ProgressLines : public ProgressBarControl
 {
   public:
-    ProgressLines(ConsoleUi& ui, ConsoleErrorReport& reporter, const ListViewControl& list)
-        : m_ui(ui), m_reporter(reporter), m_list(list)
+    ProgressLines(ProgressBarControl& bar, Ui& ui, ConsoleErrorReport& reporter, const ListViewControl& list)
+        : m_bar(bar), m_ui(ui), m_reporter(reporter), m_list(list)
     {
     }
 
+    double value() const override { return m_bar.value(); }
+    void setValue(double percent) override { m_bar.setValue(percent); }
+    QString text() const override { return m_bar.text(); }
     void setText(const QString& text) override
     {
-        HeadlessProgressBar::setText(text);
+        m_bar.setText(text);
         if (!text.startsWith(ExportRun::kProcessing))
             return;
         ++m_workbook;
@@ -70,12 +75,13 @@ class ProgressLines : public HeadlessProgressBar
                 path = *host;
         }
         m_reporter.setWorkbook(path);
-        m_ui.writeLine(QStringLiteral("[%1/%2] ").arg(m_workbook).arg(m_list.count()) +
-                       ExportRun::kProcessing + path);
+        writeLine(m_ui, QStringLiteral("[%1/%2] ").arg(m_workbook).arg(m_list.count()) + ExportRun::kProcessing +
+                            path);
     }
 
   private:
-    ConsoleUi& m_ui;
+    ProgressBarControl& m_bar;
+    Ui& m_ui;
     ConsoleErrorReport& m_reporter;
     const ListViewControl& m_list;
     int m_workbook = 0;
@@ -232,8 +238,9 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
     return std::nullopt;
 }
 
-int CommandLineExport::run(const Services& services, ConsoleUi& ui)
+int CommandLineExport::run(const Services& services, const Form1Controls& window)
 {
+    Ui& ui = services.ui;
     const ExportRequest& r = m_request;
 
     // Everything a person would be told by the window is checked before the engine starts.
@@ -261,9 +268,11 @@ int CommandLineExport::run(const Services& services, ConsoleUi& ui)
     }
 
     ConsoleErrorReport reporter(ui);
-    HeadlessForm1 form;
-    ProgressLines progress(ui, reporter, form.listView1);
-    const Form1Controls controls = form.controls(&progress);
+    ProgressLines progress(window.progressBar1, ui, reporter, window.listView1);
+    const Form1Controls controls{window.window,  window.listView1, window.option1, window.option2,
+                                 window.option3, window.option4,   window.option5, window.option6,
+                                 window.option7, window.option8,   window.option9, window.text1,
+                                 window.frame2,  progress};
 
     // Files are listed as given; folders are searched as the folder scan searches them.
     AddFolder addFolder(services.fileSystem, services.ui, reporter);
@@ -294,7 +303,7 @@ int CommandLineExport::run(const Services& services, ConsoleUi& ui)
         }
     }
     if (controls.listView1.count() == 0) {
-        ui.writeLine(QStringLiteral("no workbooks found (files of the extension %1 in the folders given)")
+        writeLine(ui, QStringLiteral("no workbooks found (files of the extension %1 in the folders given)")
                          .arg(r.extension));
         return reporter.count() > 0 ? kSomeFailed : kAllMade;
     }
@@ -317,7 +326,7 @@ int CommandLineExport::run(const Services& services, ConsoleUi& ui)
         printerFound = !Excel1::PrinterNameWithPort(services.printers, Excel1::kPdfPrinterName).isEmpty();
     });
     if (!printerFound) {
-        ui.writeLine(Excel1::kPdfPrinterName +
+        writeLine(ui, Excel1::kPdfPrinterName +
                      QStringLiteral(" is not installed: run 'kestrane-printer install'"));
         return kSomeFailed;
     }

@@ -7,7 +7,7 @@
 #include <QTextStream>
 #include <optional>
 
-class ConsoleUi;
+struct Form1Controls;
 
 // What "orvelle --export ..." asks for. Options not given keep the options that are on when
 // the window first starts: all sheets into one PDF, named after the workbook, saved to the
@@ -60,8 +60,10 @@ class CommandLineExport
 
     // Checks the paths and the output folder, fills a list the way the window's adding paths
     // do, and runs the export over it. Nothing reaches the engine when a check fails.
-    // services.ui is console, which every line goes through.
-    int run(const Services& services, ConsoleUi& console);
+    // services.ui is the console: each of its messages is a line, and so is each line of the
+    // run's progress and reports. window holds the controls the run works on, no person
+    // watching.
+    int run(const Services& services, const Form1Controls& window);
 
     // An argument as an absolute host path; a file URL (what some file managers pass) is taken
     // as its local path.

@@ -3,7 +3,7 @@
 #include "app/CommandLineExport.h"
 #include "app/Form1.h"
 #include "app/OpenWith.h"
-#include "app/RealPlatform.h"
+#include "platform/wiring/RealPlatform.h"
 #include "platform/qt/MainWindow.h"
 
 #include <QApplication>
@@ -21,8 +21,8 @@ int exportFromCommandLine(int argc, char* argv[])
     CommandLineExport command(out, err);
     if (const std::optional<int> status = command.parse(QCoreApplication::arguments()))
         return *status;
-    ConsolePlatform platform(err);
-    return command.run(platform.services(), platform.ui);
+    ConsolePlatform platform(err, CommandLineExport::kPrefix);
+    return command.run(platform.services(), platform.form.controls());
 }
 
 int showWindow(int argc, char* argv[])

@@ -4,6 +4,7 @@
 #include "app/CommandLineExport.h"
 #include "support/FakeEngine.h"
 #include "support/TestEnvironment.h"
+#include "platform/headless/HeadlessControls.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/registry/RegistryFile.h"
@@ -43,11 +44,12 @@ TEST(CommandLineRun, PrintsTheRunningInstanceWarningOnOneLineAndGoesOn)
     HeadlessShell shell;
     CancelledDialogs dialogs;
     RunOnlySettings settings;
+    HeadlessForm1 form;
     CommandLineExport command(outStream, err);
     ASSERT_FALSE(command.parse({u"orvelle"_s, u"--export"_s, u"--to"_s, out, book}));
     EXPECT_EQ(
         command.run(Services{ui, fileSystem, shell, dialogs, dialogs, settings, registry, printers, engine},
-                    ui),
+                    form.controls()),
         CommandLineExport::kAllMade)
         << errText.toStdString();
 

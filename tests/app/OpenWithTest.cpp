@@ -4,7 +4,7 @@
 
 #include "app/OpenWith.h"
 #include "app/Form1.h"
-#include "app/RealPlatform.h"
+#include "platform/wiring/RealPlatform.h"
 #include "support/TestEnvironment.h"
 #include "platform/qt/FileListView.h"
 #include "platform/qt/MainWindow.h"

@@ -3,7 +3,7 @@
 // folder. The user adds workbooks, picks the options and presses the start button.
 
 #include "app/Form1.h"
-#include "app/RealPlatform.h"
+#include "platform/wiring/RealPlatform.h"
 #include "support/RealFiles.h"
 #include "support/TestEnvironment.h"
 #include "platform/qt/MainWindow.h"

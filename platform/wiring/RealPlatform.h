@@ -1,10 +1,11 @@
 #pragma once
 
-// The real implementations behind Services, one bundle for each way Orvelle runs. Only the
-// executable includes this: it links Qt Widgets and the engine.
+// The real implementations behind Services, one bundle for each way Orvelle runs: the one place
+// that decides which implementation serves each interface. The executable and the tests of
+// the whole program include this; it links Qt Widgets and the engine.
 
-#include "app/CommandLineExport.h"
 #include "platform/Services.h"
+#include "platform/headless/HeadlessControls.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/ini/IniSettings.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -44,7 +45,8 @@ struct DesktopPlatform
 // the cores, or beside a window) each get their own PDFs.
 struct ConsolePlatform
 {
-    explicit ConsolePlatform(QTextStream& err) : ui(err, CommandLineExport::kPrefix) {}
+    // Each line on err starts with linePrefix.
+    ConsolePlatform(QTextStream& err, const QString& linePrefix) : ui(err, linePrefix) {}
 
     static UnoEngineOptions headless()
     {
@@ -62,6 +64,8 @@ struct ConsolePlatform
     UnoEngineOptions engineOptions = headless();
     PrinterSpooler printers{registry, PrinterList(), engineOptions.printDeadline};
     UnoEngine engine{printers, engineOptions};
+    // The window's controls, with nobody watching them.
+    HeadlessForm1 form;
 
     Services services()
     {
