@@ -3,9 +3,9 @@
 #include "common/PathHelpers.h"
 #include "common/Trap.h"
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/Ui.h"
-#include "settings/FolderPicker.h"
 #include "settings/SettingsStore.h"
 
 void FolderScan::PushButton4_Click()
@@ -22,7 +22,7 @@ void FolderScan::PushButton4_Click()
         return;
 
     QString picked;
-    trap.step(104, [&] { picked = BrowseForFolder(m_folderDialog, kFolderPrompt, m_store.read(SettingsKey::LastFolder, QString())); });
+    trap.step(104, [&] { picked = m_folderDialog.browseForFolder(kFolderPrompt, m_store.read(SettingsKey::LastFolder, QString())); });
     if (trap.test(106, [&] { return picked.isEmpty(); }))
         return;
     QString lastFolder;

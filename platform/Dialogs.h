@@ -27,7 +27,8 @@ class FolderDialog
 {
 public:
     virtual ~FolderDialog() = default;
-    // A modal browse-for-folder dialog with the prompt above its tree and startFolder
+    // BrowseForFolder, the folder picker of the output-folder button and the folder scan: a
+    // modal browse-for-folder dialog with the prompt above its tree and startFolder
     // preselected when it exists. Returns the chosen folder as Windows path text in its ANSI
     // form ("?" for what the code page cannot carry), "C:\" for the drive root and no
     // trailing backslash otherwise; "" when cancelled.

@@ -2,7 +2,7 @@
 
 #include "common/Trap.h"
 #include "platform/Controls.h"
-#include "settings/FolderPicker.h"
+#include "platform/Dialogs.h"
 #include "settings/SettingsStore.h"
 
 OptionsPanel::OptionsPanel(Form1Controls& controls, SettingsStore& store, FolderDialog& folderDialog,
@@ -43,7 +43,7 @@ void OptionsPanel::PushButton7_Click()
     QString startFolder;
     QString chosen;
     trap.step(100, [&] { startFolder = m_store.read(SettingsKey::LastFolderDot, QString()); });
-    trap.step(100, [&] { chosen = BrowseForFolder(m_folderDialog, kFolderPrompt, startFolder); });
+    trap.step(100, [&] { chosen = m_folderDialog.browseForFolder(kFolderPrompt, startFolder); });
     if (trap.test(102, [&] { return chosen.isEmpty(); }))
         return;
     trap.step(104, [&] { m_store.write(SettingsKey::LastFolderDot, chosen); });

@@ -1,8 +1,0 @@
-#include "settings/FolderPicker.h"
-
-#include "platform/Dialogs.h"
-
-QString BrowseForFolder(FolderDialog& dialog, const QString& prompt, const QString& startFolder)
-{
-    return dialog.browseForFolder(prompt, startFolder);
-}
