@@ -1,5 +1,5 @@
-#include "support/AppHarness.h"
 #include "app/EnvironmentChecks.h"
+#include "support/AppHarness.h"
 #include "support/FakeEngine.h"
 #include "support/FakeServices.h"
 #include "support/FakeUi.h"
@@ -11,9 +11,11 @@ namespace {
 const QString kEngineMissing = QStringLiteral(
     "Error 842001. A normal instance of Excel could not be created.\r\n\r\n"
     "1. Please make sure Excel is installed on this computer.\r\n\r\n"
-    "2. Please open Excel normally and make sure a blank spreadsheet opens immediately without any interrupting "
+    "2. Please open Excel normally and make sure a blank spreadsheet opens immediately without any "
+    "interrupting "
     "window (such as an Excel file recovery window).\r\n\r\n"
-    "3. Please make sure that when you double-click on a XLS or XLSX file that Excel opens normally without any "
+    "3. Please make sure that when you double-click on a XLS or XLSX file that Excel opens normally without "
+    "any "
     "interrupting messages.\r\n\r\n"
     "4. All versions of Excel are supported by this software except for the rare Excel Starter and Student "
     "editions.");
@@ -35,7 +37,7 @@ void expectPlainOk(const ShownMessage& m, const QString& text)
 
 class PrinterTable : public UnusedPrinters
 {
-public:
+  public:
     QList<PrinterInfo> installed() override
     {
         if (failing)
@@ -54,14 +56,15 @@ TEST(CheckExcelInstalled, AnInstanceIsMadeAndReleasedAtOnce)
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_FALSE(ui.ended);
     ASSERT_EQ(engine.instances.size(), 1u);
-    EXPECT_EQ(engine.instances[0].use_count(), 1); // nothing kept
+    EXPECT_EQ(engine.instances[0].use_count(), 1);                         // nothing kept
     EXPECT_EQ(engine.log, QStringList{QStringLiteral("#1 CreateObject")}); // not even Quit
 }
 
 TEST(CheckExcelInstalled, WithoutTheEngineItExplainsAndEndsTheProgram)
 {
     FakeEngine engine;
-    engine.failOn(FakeOp::CreateObject, RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
+    engine.failOn(FakeOp::CreateObject,
+                  RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
     FakeUi ui;
     EXPECT_THROW(CheckExcelInstalled(engine, ui), ProgramEnded);
     EXPECT_TRUE(ui.ended);
@@ -121,7 +124,8 @@ TEST(StartUpChecks, AMissingEngineEndsStartUpBeforeThePrinterCheck)
     AppHarness app;
     PrinterTable none; // the printer is missing too, but its check never runs
     app.services.printers = &none;
-    app.engine.failOn(FakeOp::CreateObject, RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
+    app.engine.failOn(FakeOp::CreateObject,
+                      RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
     EXPECT_THROW(app.start(), ProgramEnded);
     ASSERT_EQ(app.messages().size(), 1);
     expectPlainOk(app.messages()[0], kEngineMissing);
@@ -149,7 +153,8 @@ TEST(StartUpChecks, AFailingPrinterListIsReportedAtItsStep)
     app.start();
     ASSERT_EQ(app.messages().size(), 1);
     EXPECT_EQ(app.messages()[0].title, QStringLiteral("Application Error"));
-    EXPECT_TRUE(app.messages()[0].text.contains(QStringLiteral("in Quennet2021/08/31.Form1.Form_Load at line 158")))
+    EXPECT_TRUE(
+        app.messages()[0].text.contains(QStringLiteral("in Quennet2021/08/31.Form1.Form_Load at line 158")))
         << qPrintable(app.messages()[0].text);
 }
 

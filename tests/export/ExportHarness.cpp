@@ -37,7 +37,8 @@ FolderInfo MemoryFileSystem::getFolder(const QString& path)
     return {FileAttribute::Directory, false};
 }
 
-long MemoryRegistry::createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t, std::uint32_t, RegKey* result)
+long MemoryRegistry::createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t, std::uint32_t,
+                                 RegKey* result)
 {
     if (root != HKEY_CURRENT_USER_KEY)
         return 2;
@@ -46,12 +47,13 @@ long MemoryRegistry::createKeyEx(RegKey root, const QByteArray& subKey, std::uin
     return 0;
 }
 
-long MemoryRegistry::setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t, const QByteArray& data,
-                                std::uint32_t dataLength)
+long MemoryRegistry::setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t,
+                                const QByteArray& data, std::uint32_t dataLength)
 {
     if (key == 0 || key > RegKey(m_handles.size()))
         return 6;
-    keys[m_handles[qsizetype(key) - 1]].insert(Ansi::decode(valueName), Ansi::decode(data.left(qsizetype(dataLength))));
+    keys[m_handles[qsizetype(key) - 1]].insert(Ansi::decode(valueName),
+                                               Ansi::decode(data.left(qsizetype(dataLength))));
     return 0;
 }
 

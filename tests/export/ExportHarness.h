@@ -16,7 +16,7 @@
 // network shares can be checked character for character. Every delete attempt is recorded.
 class MemoryFileSystem : public FileSystem
 {
-public:
+  public:
     int attributes(const QString& path) override;
     QDateTime lastModified(const QString& path) override;
     void deleteFile(const QString& path) override;
@@ -34,8 +34,9 @@ public:
 // The printer's registry key in memory.
 class MemoryRegistry : public Registry
 {
-public:
-    long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t, std::uint32_t, RegKey* result) override;
+  public:
+    long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t, std::uint32_t,
+                     RegKey* result) override;
     long setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t type, const QByteArray& data,
                     std::uint32_t dataLength) override;
     long closeKey(RegKey) override { return 0; }
@@ -43,13 +44,13 @@ public:
 
     QHash<QString, QHash<QString, QString>> keys; // sub-key -> value name -> text
 
-private:
+  private:
     QStringList m_handles;
 };
 
 class StaticPrinters : public Printers
 {
-public:
+  public:
     QList<PrinterInfo> installed() override { return list; }
     void print(const QString&, const QString&, const QString&) override {}
     PrinterTurn& turn() override { return printerTurn; }
@@ -62,7 +63,7 @@ public:
 // memory. Tests set the options and the list, describe the workbooks, then click.
 class ExportHarness
 {
-public:
+  public:
     ExportHarness();
 
     void setExportMode(int option) { controls.option[option].setValue(true); }
@@ -95,4 +96,5 @@ public:
     std::unique_ptr<ExportRun> run;
 };
 
-FakeSheetSpec sheet(const QString& name, int lastRow, int lastColumn, const QString& a1 = {}, bool visible = true);
+FakeSheetSpec sheet(const QString& name, int lastRow, int lastColumn, const QString& a1 = {},
+                    bool visible = true);

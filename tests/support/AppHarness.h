@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/Form1.h"
+#include "platform/FileSystem.h"
 #include "support/FakeControls.h"
 #include "support/FakeEngine.h"
 #include "support/FakeServices.h"
-#include "platform/FileSystem.h"
 
 #include <QSet>
 #include <memory>

@@ -19,14 +19,17 @@ FakeWorkbookLayout twoSheets()
 {
     FakeWorkbookLayout layout;
     layout.sheets = {{QStringLiteral("Sales"), true, 5, 3, QStringLiteral("Region")},
-                   {QStringLiteral("Notes"), true, 1, 1, QString()}};
+                     {QStringLiteral("Notes"), true, 1, 1, QString()}};
     return layout;
 }
 
 class RecordingPrinters : public Printers
 {
-public:
-    QList<PrinterInfo> installed() override { return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}}; }
+  public:
+    QList<PrinterInfo> installed() override
+    {
+        return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
+    }
     void print(const QString& device, const QString& jobFile, const QString& documentName) override
     {
         QFile f(jobFile);
@@ -92,8 +95,8 @@ TEST(FakeEngineTest, CuedFailuresHonourWorkbookSheetSkipAndTimes)
 {
     FakeEngine engine;
     engine.addWorkbook(kBook, twoSheets());
-    engine.failOn(FakeOp::Select, RunTimeError::engineError(QStringLiteral("boom")), kBook, QStringLiteral("Notes"),
-                  1, 1);
+    engine.failOn(FakeOp::Select, RunTimeError::engineError(QStringLiteral("boom")), kBook,
+                  QStringLiteral("Notes"), 1, 1);
     auto app = engine.createApplication();
     auto sheets = app->workbooksOpen(kBook)->worksheets();
     EXPECT_NO_THROW(sheets[0]->select());
@@ -124,7 +127,8 @@ TEST(FakeEngineTest, PickerAnswersMakeTheirSheetActive)
 {
     FakeEngine engine;
     FakeWorkbookLayout layout = twoSheets();
-    layout.blockAnswers = {FakeBlockAnswer::cancelled(), FakeBlockAnswer::pick(QStringLiteral("Notes"), QStringLiteral("$B$2:$C$3"))};
+    layout.blockAnswers = {FakeBlockAnswer::cancelled(),
+                           FakeBlockAnswer::pick(QStringLiteral("Notes"), QStringLiteral("$B$2:$C$3"))};
     engine.addWorkbook(kBook, layout);
     auto app = engine.createApplication();
     app->workbooksOpen(kBook);

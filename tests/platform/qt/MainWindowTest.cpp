@@ -1,12 +1,12 @@
 #include "GuiSupport.h"
 #include "app/Form1.h"
-#include "support/FakeEngine.h"
-#include "support/FakeServices.h"
-#include "support/TestEnvironment.h"
 #include "platform/ini/IniSettings.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/FileListView.h"
 #include "settings/SettingsStore.h"
+#include "support/FakeEngine.h"
+#include "support/FakeServices.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
