@@ -35,19 +35,6 @@ void expectPlainOk(const ShownMessage& m, const QString& text)
     EXPECT_TRUE(m.title.isEmpty()); // the application title
 }
 
-class PrinterTable : public UnusedPrinters
-{
-  public:
-    QList<PrinterInfo> installed() override
-    {
-        if (failing)
-            throw RunTimeError(70, QStringLiteral("Permission denied"));
-        return list;
-    }
-    QList<PrinterInfo> list;
-    bool failing = false;
-};
-
 TEST(CheckExcelInstalled, AnInstanceIsMadeAndReleasedAtOnce)
 {
     FakeEngine engine;
@@ -94,7 +81,7 @@ TEST(CheckPdfPrinterInstalled, OnlyTheExactNameSatisfiesIt)
         {"trailing space", {{QStringLiteral("Kestrane PDF Writer "), QStringLiteral("CPW2:")}}, false},
     };
     for (const Case& c : cases) {
-        PrinterTable printers;
+        FakePrinters printers = FakePrinters::listOnly();
         printers.list = c.printers;
         FakeUi ui;
         CheckPdfPrinterInstalled(printers, ui);
@@ -110,8 +97,8 @@ TEST(CheckPdfPrinterInstalled, OnlyTheExactNameSatisfiesIt)
 
 TEST(CheckPdfPrinterInstalled, AFailingPrinterListReachesTheCaller)
 {
-    PrinterTable printers;
-    printers.failing = true;
+    FakePrinters printers = FakePrinters::listOnly();
+    printers.listFails = RunTimeError::permissionDenied();
     FakeUi ui;
     EXPECT_THROW(CheckPdfPrinterInstalled(printers, ui), RunTimeError);
     EXPECT_TRUE(ui.messages.isEmpty());
@@ -122,7 +109,7 @@ TEST(CheckPdfPrinterInstalled, AFailingPrinterListReachesTheCaller)
 TEST(StartUpChecks, AMissingEngineEndsStartUpBeforeThePrinterCheck)
 {
     AppHarness app;
-    PrinterTable none; // the printer is missing too, but its check never runs
+    FakePrinters none = FakePrinters::listOnly(); // the printer is missing too, but its check never runs
     app.services.printers = &none;
     app.engine.failOn(FakeOp::CreateObject,
                       RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
@@ -134,7 +121,7 @@ TEST(StartUpChecks, AMissingEngineEndsStartUpBeforeThePrinterCheck)
 TEST(StartUpChecks, AMissingPrinterOnlyExplainsAndStartUpCompletes)
 {
     AppHarness app;
-    PrinterTable copyOnly;
+    FakePrinters copyOnly = FakePrinters::listOnly();
     copyOnly.list = {{QStringLiteral("Kestrane PDF Writer (Copy 2)"), QStringLiteral("CPW2:")}};
     app.services.printers = &copyOnly;
     app.start();
@@ -147,8 +134,8 @@ TEST(StartUpChecks, AMissingPrinterOnlyExplainsAndStartUpCompletes)
 TEST(StartUpChecks, AFailingPrinterListIsReportedAtItsStep)
 {
     AppHarness app;
-    PrinterTable failing;
-    failing.failing = true;
+    FakePrinters failing = FakePrinters::listOnly();
+    failing.listFails = RunTimeError::permissionDenied();
     app.services.printers = &failing;
     app.start();
     ASSERT_EQ(app.messages().size(), 1);

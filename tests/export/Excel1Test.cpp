@@ -8,6 +8,8 @@
 #include "support/FakeControls.h"
 #include "support/FakeEngine.h"
 #include "support/FakePrinterTurn.h"
+#include "support/FakePrinters.h"
+#include "support/FakeRegistry.h"
 #include "support/FakeUi.h"
 #include "support/RecordingReporter.h"
 #include "support/ScriptNames.h"
@@ -28,65 +30,6 @@ const QString kLocation = QStringLiteral("in Quennet2021/08/31.Excel1.Print_PDF 
 const QString kBook = QStringLiteral("C:\\data\\Q1.xlsx");
 const QString kOffice = QStringLiteral("Office Printer on LPT1:");
 const QString kPdfOnPort = QStringLiteral("Kestrane PDF Writer on CPW2:");
-
-// Records the registry calls exactly as made, answering with a chosen code.
-class RecordingRegistry : public Registry
-{
-  public:
-    long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t options, std::uint32_t access,
-                     RegKey* result) override
-    {
-        calls.append(QStringLiteral("create %1 %2 %3 %4")
-                         .arg(QString::number(root, 16), QString::fromLatin1(subKey),
-                              QString::number(options), QString::number(access, 16)));
-        *result = 0x2A;
-        return answerTo(calls.last());
-    }
-    long setValueEx(RegKey key, const QByteArray& name, std::uint32_t type, const QByteArray& data,
-                    std::uint32_t length) override
-    {
-        calls.append(QStringLiteral("set %1 %2 %3 %4")
-                         .arg(QString::number(key, 16), QString::fromLatin1(name), QString::number(type),
-                              QString::number(length)));
-        this->data.append(data);
-        return answerTo(calls.last());
-    }
-    long closeKey(RegKey key) override
-    {
-        calls.append(QStringLiteral("close %1").arg(QString::number(key, 16)));
-        return answerTo(calls.last());
-    }
-    std::optional<QString> queryString(const QString&, const QString&) override { return std::nullopt; }
-
-    long answer = 0;
-    // Fail here: the call whose text begins so answers failingAnswer.
-    QString failing;
-    long failingAnswer = 33;
-    QStringList calls;
-    QList<QByteArray> data;
-
-  private:
-    long answerTo(const QString& call) const
-    {
-        return !failing.isEmpty() && call.startsWith(failing) ? failingAnswer : answer;
-    }
-};
-
-class PrinterTable : public Printers
-{
-  public:
-    QList<PrinterInfo> installed() override
-    {
-        if (failing)
-            throw RunTimeError(70, QStringLiteral("Permission denied"));
-        return list;
-    }
-    void print(const QString&, const QString&, const QString&) override {}
-    PrinterTurn& turn() override { return printerTurn; }
-    QList<PrinterInfo> list;
-    FakePrinterTurn printerTurn;
-    bool failing = false;
-};
 
 FakeWorkbookLayout threeSheets()
 {
@@ -443,8 +386,8 @@ class PrintPdfStepsTest : public ::testing::Test
     QStringList printerCalls() const { return printerCallsOf(engine); }
 
     FakeEngine engine;
-    RecordingRegistry registry;
-    PrinterTable printers;
+    FakeRegistry registry;
+    FakePrinters printers;
     RecordingReporter reporter;
     std::shared_ptr<ExcelApplication> app;
 };
@@ -622,7 +565,8 @@ TEST_F(PrintPdfStepsTest, EachFailingStepIsReportedWithItsTagAndTheRestRuns)
         application->workbooksOpen(kBook);
         if (!c.operation.isEmpty())
             fresh.failOn(c.operation, RunTimeError::engineError(QStringLiteral("Method failed")));
-        printers.failing = c.operation.isEmpty();
+        printers.listFails =
+            c.operation.isEmpty() ? std::optional(RunTimeError::permissionDenied()) : std::nullopt;
         RecordingReporter reports;
 
         Excel1::Print_PDF(registry, printers, reports, *application, QStringLiteral("C:\\Out\\Q1.pdf"),
@@ -722,12 +666,12 @@ TEST(PrinterNameWithPort, TheLastPrinterWhoseNameContainsItWins)
         {"name inside another", {inside}, QStringLiteral("My Kestrane PDF Writer on FILE:")},
     };
     for (const Case& c : cases) {
-        PrinterTable table;
+        FakePrinters table;
         table.list = c.printers;
         EXPECT_EQ(Excel1::PrinterNameWithPort(table, Excel1::kPdfPrinterName), c.expected) << c.what;
     }
-    PrinterTable failing;
-    failing.failing = true;
+    FakePrinters failing;
+    failing.listFails = RunTimeError::permissionDenied();
     EXPECT_THROW(Excel1::PrinterNameWithPort(failing, Excel1::kPdfPrinterName), RunTimeError);
 }
 

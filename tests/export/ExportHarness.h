@@ -31,33 +31,8 @@ class MemoryFileSystem : public FileSystem
     QStringList deleteAttempts; // every path handed to the file delete, in order
 };
 
-// The printer's registry key in memory.
-class MemoryRegistry : public Registry
-{
-  public:
-    long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t, std::uint32_t,
-                     RegKey* result) override;
-    long setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t type, const QByteArray& data,
-                    std::uint32_t dataLength) override;
-    long closeKey(RegKey) override { return 0; }
-    std::optional<QString> queryString(const QString& subKey, const QString& valueName) override;
-
-    QHash<QString, QHash<QString, QString>> keys; // sub-key -> value name -> text
-
-  private:
-    QStringList m_handles;
-};
-
-class StaticPrinters : public Printers
-{
-  public:
-    QList<PrinterInfo> installed() override { return list; }
-    void print(const QString&, const QString&, const QString&) override {}
-    PrinterTurn& turn() override { return printerTurn; }
-    FakePrinterTurn printerTurn;
-    QList<PrinterInfo> list{{QStringLiteral("Office Printer"), QStringLiteral("LPT1:")},
-                            {QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
-};
+// An office printer, then the PDF printer.
+QList<PrinterInfo> officeAndPdfPrinters();
 
 // The run on fakes: the window's controls, a data-described engine, files and registry in
 // memory. Tests set the options and the list, describe the workbooks, then click.
@@ -90,8 +65,8 @@ class ExportHarness
     FakeServices fakes;
     FakeEngine engine;
     MemoryFileSystem fileSystem;
-    MemoryRegistry registry;
-    StaticPrinters printers;
+    FakeRegistry registry;
+    FakePrinters printers;
     RecordingReporter reporter;
     std::unique_ptr<ExportRun> run;
 };

@@ -22,15 +22,6 @@
 
 namespace {
 
-class InstalledPdfPrinter : public UnusedPrinters
-{
-  public:
-    QList<PrinterInfo> installed() override
-    {
-        return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
-    }
-};
-
 class FileListWindowTest : public ::testing::Test
 {
   protected:
@@ -71,7 +62,7 @@ class FileListWindowTest : public ::testing::Test
     FileTree tree{env};
     PosixFileSystem fs;
     FakeEngine engine;
-    InstalledPdfPrinter printers;
+    FakePrinters printers = FakePrinters::listOnly({FakePrinters::pdfWriter()});
     FakeServices services;
     MainWindow window;
     std::unique_ptr<Form1> form;

@@ -35,16 +35,6 @@ class BesideProgramFiles : public UnusedFileSystem
     QSet<QString> files;
 };
 
-// The PDF printer is installed.
-class InstalledPrinters : public UnusedPrinters
-{
-  public:
-    QList<PrinterInfo> installed() override
-    {
-        return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
-    }
-};
-
 // One start of the program on fake controls and services; the settings survive restarts.
 class AppHarness
 {
@@ -75,7 +65,7 @@ class AppHarness
     FakeServices services;
     BesideProgramFiles files;
     FakeEngine engine;
-    InstalledPrinters printers;
+    FakePrinters printers = FakePrinters::listOnly({FakePrinters::pdfWriter()});
     std::unique_ptr<FakeForm1Controls> controls;
     std::unique_ptr<Form1> form;
 };

@@ -3,10 +3,9 @@
 // handed to a printer as readable PDFs).
 
 #include "support/FakeEngine.h"
-#include "support/FakePrinterTurn.h"
+#include "support/FakePrinters.h"
 #include "support/TestEnvironment.h"
 
-#include <QFile>
 #include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
@@ -22,29 +21,6 @@ FakeWorkbookLayout twoSheets()
                      {QStringLiteral("Notes"), true, 1, 1, QString()}};
     return layout;
 }
-
-class RecordingPrinters : public Printers
-{
-  public:
-    QList<PrinterInfo> installed() override
-    {
-        return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
-    }
-    void print(const QString& device, const QString& jobFile, const QString& documentName) override
-    {
-        QFile f(jobFile);
-        f.open(QIODevice::ReadOnly);
-        received.append({device, documentName, f.readAll()});
-    }
-    PrinterTurn& turn() override { return printerTurn; }
-    FakePrinterTurn printerTurn;
-    struct Job
-    {
-        QString device, document;
-        QByteArray content;
-    };
-    QList<Job> received;
-};
 
 } // namespace
 
@@ -157,7 +133,8 @@ TEST(FakeEngineTest, JobsReachAttachedPrintersAsReadablePdf)
 {
     TestEnvironment env;
     FakeEngine engine;
-    RecordingPrinters printers;
+    FakePrinters printers;
+    printers.list = {FakePrinters::pdfWriter()};
     engine.printers = &printers;
     engine.addWorkbook(kBook, twoSheets());
     auto app = engine.createApplication();

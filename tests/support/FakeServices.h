@@ -9,7 +9,8 @@
 #include "platform/Services.h"
 #include "platform/SettingsBackend.h"
 #include "platform/Shell.h"
-#include "support/FakePrinterTurn.h"
+#include "support/FakePrinters.h"
+#include "support/FakeRegistry.h"
 #include "support/FakeUi.h"
 
 #include <QHash>
@@ -85,30 +86,6 @@ class UnusedFileSystem : public FileSystem
     }
 };
 
-class UnusedRegistry : public Registry
-{
-  public:
-    long createKeyEx(RegKey, const QByteArray&, std::uint32_t, std::uint32_t, RegKey*) override { return 5; }
-    long setValueEx(RegKey, const QByteArray&, std::uint32_t, const QByteArray&, std::uint32_t) override
-    {
-        return 5;
-    }
-    long closeKey(RegKey) override { return 5; }
-    std::optional<QString> queryString(const QString&, const QString&) override { return std::nullopt; }
-};
-
-class UnusedPrinters : public Printers
-{
-  public:
-    QList<PrinterInfo> installed() override { return {}; }
-    void print(const QString&, const QString&, const QString&) override
-    {
-        throw RunTimeError(-1, QStringLiteral("printers not available in this test"));
-    }
-    PrinterTurn& turn() override { return printerTurn; }
-    FakePrinterTurn printerTurn;
-};
-
 class UnusedEngine : public ExcelEngine
 {
   public:
@@ -143,7 +120,7 @@ class FakeServices
 
   private:
     UnusedFileSystem m_unusedFs;
-    UnusedRegistry m_unusedRegistry;
-    UnusedPrinters m_unusedPrinters;
+    FakeRegistry m_unusedRegistry = FakeRegistry::unused();
+    FakePrinters m_unusedPrinters = FakePrinters::listOnly();
     UnusedEngine m_unusedEngine;
 };
