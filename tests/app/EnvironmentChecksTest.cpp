@@ -1,5 +1,5 @@
-#include "support/AppHarness.h"
 #include "app/EnvironmentChecks.h"
+#include "support/AppHarness.h"
 #include "support/FakeEngine.h"
 #include "support/FakeServices.h"
 #include "support/FakeUi.h"
@@ -11,9 +11,11 @@ namespace {
 const QString kEngineMissing = QStringLiteral(
     "Error 842001. A normal instance of Excel could not be created.\r\n\r\n"
     "1. Please make sure Excel is installed on this computer.\r\n\r\n"
-    "2. Please open Excel normally and make sure a blank spreadsheet opens immediately without any interrupting "
+    "2. Please open Excel normally and make sure a blank spreadsheet opens immediately without any "
+    "interrupting "
     "window (such as an Excel file recovery window).\r\n\r\n"
-    "3. Please make sure that when you double-click on a XLS or XLSX file that Excel opens normally without any "
+    "3. Please make sure that when you double-click on a XLS or XLSX file that Excel opens normally without "
+    "any "
     "interrupting messages.\r\n\r\n"
     "4. All versions of Excel are supported by this software except for the rare Excel Starter and Student "
     "editions.");
@@ -33,19 +35,6 @@ void expectPlainOk(const ShownMessage& m, const QString& text)
     EXPECT_TRUE(m.title.isEmpty()); // the application title
 }
 
-class PrinterTable : public UnusedPrinters
-{
-public:
-    QList<PrinterInfo> installed() override
-    {
-        if (failing)
-            throw RunTimeError(70, QStringLiteral("Permission denied"));
-        return list;
-    }
-    QList<PrinterInfo> list;
-    bool failing = false;
-};
-
 TEST(CheckExcelInstalled, AnInstanceIsMadeAndReleasedAtOnce)
 {
     FakeEngine engine;
@@ -54,14 +43,15 @@ TEST(CheckExcelInstalled, AnInstanceIsMadeAndReleasedAtOnce)
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_FALSE(ui.ended);
     ASSERT_EQ(engine.instances.size(), 1u);
-    EXPECT_EQ(engine.instances[0].use_count(), 1); // nothing kept
+    EXPECT_EQ(engine.instances[0].use_count(), 1);                         // nothing kept
     EXPECT_EQ(engine.log, QStringList{QStringLiteral("#1 CreateObject")}); // not even Quit
 }
 
 TEST(CheckExcelInstalled, WithoutTheEngineItExplainsAndEndsTheProgram)
 {
     FakeEngine engine;
-    engine.failOn(FakeOp::CreateObject, RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
+    engine.failOn(FakeOp::CreateObject,
+                  RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
     FakeUi ui;
     EXPECT_THROW(CheckExcelInstalled(engine, ui), ProgramEnded);
     EXPECT_TRUE(ui.ended);
@@ -91,7 +81,7 @@ TEST(CheckPdfPrinterInstalled, OnlyTheExactNameSatisfiesIt)
         {"trailing space", {{QStringLiteral("Kestrane PDF Writer "), QStringLiteral("CPW2:")}}, false},
     };
     for (const Case& c : cases) {
-        PrinterTable printers;
+        FakePrinters printers = FakePrinters::listOnly();
         printers.list = c.printers;
         FakeUi ui;
         CheckPdfPrinterInstalled(printers, ui);
@@ -107,8 +97,8 @@ TEST(CheckPdfPrinterInstalled, OnlyTheExactNameSatisfiesIt)
 
 TEST(CheckPdfPrinterInstalled, AFailingPrinterListReachesTheCaller)
 {
-    PrinterTable printers;
-    printers.failing = true;
+    FakePrinters printers = FakePrinters::listOnly();
+    printers.listFails = RunTimeError::permissionDenied();
     FakeUi ui;
     EXPECT_THROW(CheckPdfPrinterInstalled(printers, ui), RunTimeError);
     EXPECT_TRUE(ui.messages.isEmpty());
@@ -119,9 +109,10 @@ TEST(CheckPdfPrinterInstalled, AFailingPrinterListReachesTheCaller)
 TEST(StartUpChecks, AMissingEngineEndsStartUpBeforeThePrinterCheck)
 {
     AppHarness app;
-    PrinterTable none; // the printer is missing too, but its check never runs
+    FakePrinters none = FakePrinters::listOnly(); // the printer is missing too, but its check never runs
     app.services.printers = &none;
-    app.engine.failOn(FakeOp::CreateObject, RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
+    app.engine.failOn(FakeOp::CreateObject,
+                      RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
     EXPECT_THROW(app.start(), ProgramEnded);
     ASSERT_EQ(app.messages().size(), 1);
     expectPlainOk(app.messages()[0], kEngineMissing);
@@ -130,7 +121,7 @@ TEST(StartUpChecks, AMissingEngineEndsStartUpBeforeThePrinterCheck)
 TEST(StartUpChecks, AMissingPrinterOnlyExplainsAndStartUpCompletes)
 {
     AppHarness app;
-    PrinterTable copyOnly;
+    FakePrinters copyOnly = FakePrinters::listOnly();
     copyOnly.list = {{QStringLiteral("Kestrane PDF Writer (Copy 2)"), QStringLiteral("CPW2:")}};
     app.services.printers = &copyOnly;
     app.start();
@@ -143,13 +134,14 @@ TEST(StartUpChecks, AMissingPrinterOnlyExplainsAndStartUpCompletes)
 TEST(StartUpChecks, AFailingPrinterListIsReportedAtItsStep)
 {
     AppHarness app;
-    PrinterTable failing;
-    failing.failing = true;
+    FakePrinters failing = FakePrinters::listOnly();
+    failing.listFails = RunTimeError::permissionDenied();
     app.services.printers = &failing;
     app.start();
     ASSERT_EQ(app.messages().size(), 1);
     EXPECT_EQ(app.messages()[0].title, QStringLiteral("Application Error"));
-    EXPECT_TRUE(app.messages()[0].text.contains(QStringLiteral("in Quennet2021/08/31.Form1.Form_Load at line 158")))
+    EXPECT_TRUE(
+        app.messages()[0].text.contains(QStringLiteral("in Quennet2021/08/31.Form1.Form_Load at line 158")))
         << qPrintable(app.messages()[0].text);
 }
 

@@ -1,17 +1,19 @@
 #include "export/Excel1.h"
 #include "common/Trap.h"
-#include "support/FakeControls.h"
-#include "support/FakeEngine.h"
-#include "support/FakePrinterTurn.h"
-#include "support/FakeUi.h"
-#include "support/RecordingReporter.h"
-#include "support/ScriptNames.h"
-#include "support/TestEnvironment.h"
 #include "platform/Ansi.h"
 #include "platform/HostPath.h"
 #include "platform/registry/PrinterTurnLock.h"
 #include "platform/registry/RegistryFile.h"
 #include "printer/PrinterSpooler.h"
+#include "support/FakeControls.h"
+#include "support/FakeEngine.h"
+#include "support/FakePrinterTurn.h"
+#include "support/FakePrinters.h"
+#include "support/FakeRegistry.h"
+#include "support/FakeUi.h"
+#include "support/RecordingReporter.h"
+#include "support/ScriptNames.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,70 +31,12 @@ const QString kBook = QStringLiteral("C:\\data\\Q1.xlsx");
 const QString kOffice = QStringLiteral("Office Printer on LPT1:");
 const QString kPdfOnPort = QStringLiteral("Kestrane PDF Writer on CPW2:");
 
-// Records the registry calls exactly as made, answering with a chosen code.
-class RecordingRegistry : public Registry
-{
-public:
-    long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t options, std::uint32_t access,
-                     RegKey* result) override
-    {
-        calls.append(QStringLiteral("create %1 %2 %3 %4")
-                         .arg(QString::number(root, 16), QString::fromLatin1(subKey), QString::number(options),
-                              QString::number(access, 16)));
-        *result = 0x2A;
-        return answerTo(calls.last());
-    }
-    long setValueEx(RegKey key, const QByteArray& name, std::uint32_t type, const QByteArray& data,
-                    std::uint32_t length) override
-    {
-        calls.append(QStringLiteral("set %1 %2 %3 %4").arg(QString::number(key, 16), QString::fromLatin1(name),
-                                                           QString::number(type), QString::number(length)));
-        this->data.append(data);
-        return answerTo(calls.last());
-    }
-    long closeKey(RegKey key) override
-    {
-        calls.append(QStringLiteral("close %1").arg(QString::number(key, 16)));
-        return answerTo(calls.last());
-    }
-    std::optional<QString> queryString(const QString&, const QString&) override { return std::nullopt; }
-
-    long answer = 0;
-    // Fail here: the call whose text begins so answers failingAnswer.
-    QString failing;
-    long failingAnswer = 33;
-    QStringList calls;
-    QList<QByteArray> data;
-
-  private:
-    long answerTo(const QString& call) const
-    {
-        return !failing.isEmpty() && call.startsWith(failing) ? failingAnswer : answer;
-    }
-};
-
-class PrinterTable : public Printers
-{
-public:
-    QList<PrinterInfo> installed() override
-    {
-        if (failing)
-            throw RunTimeError(70, QStringLiteral("Permission denied"));
-        return list;
-    }
-    void print(const QString&, const QString&, const QString&) override {}
-    PrinterTurn& turn() override { return printerTurn; }
-    QList<PrinterInfo> list;
-    FakePrinterTurn printerTurn;
-    bool failing = false;
-};
-
 FakeWorkbookLayout threeSheets()
 {
     FakeWorkbookLayout layout;
     layout.sheets = {{QStringLiteral("North"), true, 4, 3, QStringLiteral("north a1")},
-                   {QStringLiteral("South"), true, 2, 2, QStringLiteral("south a1")},
-                   {QStringLiteral("Notes"), true, 1, 1, QStringLiteral("notes a1")}};
+                     {QStringLiteral("South"), true, 2, 2, QStringLiteral("south a1")},
+                     {QStringLiteral("Notes"), true, 1, 1, QStringLiteral("notes a1")}};
     layout.activeSheet = 2;
     return layout;
 }
@@ -112,7 +56,7 @@ QStringList printerCallsOf(const FakeEngine& engine)
 
 class PrintPdfTest : public ::testing::Test
 {
-protected:
+  protected:
     PrintPdfTest()
     {
         PrinterList().add({QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")});
@@ -125,7 +69,10 @@ protected:
         engine.log.clear();
     }
 
-    QString outPath(const QString& name) { return TestEnvironment::windowsPath(env.mkdir(QStringLiteral("out"))) + u'\\' + name; }
+    QString outPath(const QString& name)
+    {
+        return TestEnvironment::windowsPath(env.mkdir(QStringLiteral("out"))) + u'\\' + name;
+    }
     QString hostOf(const QString& windowsPath) { return HostPath::toHost(windowsPath).value_or(QString()); }
     static QByteArray readAll(const QString& path)
     {
@@ -134,7 +81,8 @@ protected:
     }
     std::optional<QString> handedOver(const QString& value)
     {
-        return RegistryFile(registry.filePath()).queryString(QStringLiteral("Software\\Kestrane PDF Writer"), value);
+        return RegistryFile(registry.filePath())
+            .queryString(QStringLiteral("Software\\Kestrane PDF Writer"), value);
     }
     QStringList printerCalls() const { return printerCallsOf(engine); }
 
@@ -155,7 +103,9 @@ TEST_F(PrintPdfTest, WholeWorkbookAndSelectedSheetsReachThePdfAtTheirPath)
         QStringList sheets;
     };
     const Case cases[] = {
-        {true, QStringLiteral("Workbook.PrintOut"), {QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("Notes")}},
+        {true,
+         QStringLiteral("Workbook.PrintOut"),
+         {QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("Notes")}},
         {false, QStringLiteral("SelectedSheets.PrintOut"), {QStringLiteral("South")}},
     };
     for (const Case& c : cases) {
@@ -166,8 +116,9 @@ TEST_F(PrintPdfTest, WholeWorkbookAndSelectedSheetsReachThePdfAtTheirPath)
         Excel1::Print_PDF(registry, spooler, reporter, *app, path, c.whole);
 
         EXPECT_TRUE(reporter.reports.isEmpty());
-        EXPECT_EQ(printerCalls(), (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=") + kPdfOnPort,
-                                               c.printOut, QStringLiteral("ActivePrinter=") + kOffice}));
+        EXPECT_EQ(printerCalls(),
+                  (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=") + kPdfOnPort,
+                               c.printOut, QStringLiteral("ActivePrinter=") + kOffice}));
         ASSERT_EQ(engine.jobs.size(), 1);
         EXPECT_EQ(engine.jobs[0].printer, kPdfOnPort);
         EXPECT_EQ(engine.jobs[0].sheets, c.sheets);
@@ -260,7 +211,8 @@ TEST_F(PrintPdfTest, AFailingPrintIsReportedByTheWriterAndThePrinterIsRestored)
 
 TEST_F(PrintPdfTest, PrintPdfRangePrintsTheBlockAndRestoresThePrinter)
 {
-    engine.workbooks[kBook].blockAnswers = {FakeBlockAnswer::pick(QStringLiteral("North"), QStringLiteral("$B$2:$C$4"))};
+    engine.workbooks[kBook].blockAnswers = {
+        FakeBlockAnswer::pick(QStringLiteral("North"), QStringLiteral("$B$2:$C$4"))};
     auto other = engine.createApplication();
     other->workbooksOpen(kBook);
     other->setActivePrinter(kOffice);
@@ -271,9 +223,10 @@ TEST_F(PrintPdfTest, PrintPdfRangePrintsTheBlockAndRestoresThePrinter)
     const QString path = outPath(QStringLiteral("block.pdf"));
     Excel1::Print_PDF_Range(registry, spooler, *other, path, *block);
 
-    EXPECT_EQ(printerCalls(), (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=") + kPdfOnPort,
-                                           QStringLiteral("Range.PrintOut North!$B$2:$C$4"),
-                                           QStringLiteral("ActivePrinter=") + kOffice}));
+    EXPECT_EQ(printerCalls(),
+              (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=") + kPdfOnPort,
+                           QStringLiteral("Range.PrintOut North!$B$2:$C$4"),
+                           QStringLiteral("ActivePrinter=") + kOffice}));
     ASSERT_EQ(engine.jobs.size(), 1);
     EXPECT_EQ(engine.jobs[0].copies, 1);
     EXPECT_TRUE(engine.jobs[0].collate);
@@ -421,7 +374,7 @@ TEST_F(PrintPdfTest, WhileAnotherProcessHoldsTheTurnTheRegistryAndPrinterWait)
 
 class PrintPdfStepsTest : public ::testing::Test
 {
-protected:
+  protected:
     PrintPdfStepsTest()
     {
         printers.list = {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
@@ -433,8 +386,8 @@ protected:
     QStringList printerCalls() const { return printerCallsOf(engine); }
 
     FakeEngine engine;
-    RecordingRegistry registry;
-    PrinterTable printers;
+    FakeRegistry registry;
+    FakePrinters printers;
     RecordingReporter reporter;
     std::shared_ptr<ExcelApplication> app;
 };
@@ -578,9 +531,9 @@ TEST_F(PrintPdfStepsTest, WithoutThePrinterTheJobGoesToThePreviousPrinter)
     EXPECT_EQ(reporter.reports[0].lineTag, 116);
     EXPECT_EQ(reporter.reports[0].number, ErrorNumber::EngineMethodFailed);
     EXPECT_EQ(reporter.reports[0].location, kLocation);
-    EXPECT_EQ(printerCalls(), (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter="),
-                                           QStringLiteral("Workbook.PrintOut"),
-                                           QStringLiteral("ActivePrinter=") + kOffice}));
+    EXPECT_EQ(printerCalls(),
+              (QStringList{QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter="),
+                           QStringLiteral("Workbook.PrintOut"), QStringLiteral("ActivePrinter=") + kOffice}));
     ASSERT_EQ(engine.jobs.size(), 1);
     EXPECT_EQ(engine.jobs[0].printer, kOffice);
 }
@@ -612,10 +565,12 @@ TEST_F(PrintPdfStepsTest, EachFailingStepIsReportedWithItsTagAndTheRestRuns)
         application->workbooksOpen(kBook);
         if (!c.operation.isEmpty())
             fresh.failOn(c.operation, RunTimeError::engineError(QStringLiteral("Method failed")));
-        printers.failing = c.operation.isEmpty();
+        printers.listFails =
+            c.operation.isEmpty() ? std::optional(RunTimeError::permissionDenied()) : std::nullopt;
         RecordingReporter reports;
 
-        Excel1::Print_PDF(registry, printers, reports, *application, QStringLiteral("C:\\Out\\Q1.pdf"), c.whole);
+        Excel1::Print_PDF(registry, printers, reports, *application, QStringLiteral("C:\\Out\\Q1.pdf"),
+                          c.whole);
 
         EXPECT_EQ(reports.tags(), c.tags) << c.what;
         for (const Report& r : reports.reports)
@@ -637,12 +592,21 @@ TEST_F(PrintPdfStepsTest, PrintPdfRangeStopsAtTheFirstError)
     };
     const QList<PrinterInfo> installed = {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
     const Case cases[] = {
-        {"printer missing", {}, QString(), ErrorNumber::EngineMethodFailed,
+        {"printer missing",
+         {},
+         QString(),
+         ErrorNumber::EngineMethodFailed,
          {QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=")}},
-        {"print fails", installed, FakeOp::RangePrintOut, ErrorNumber::EngineMethodFailed,
+        {"print fails",
+         installed,
+         FakeOp::RangePrintOut,
+         ErrorNumber::EngineMethodFailed,
          {QStringLiteral("ActivePrinter"), QStringLiteral("ActivePrinter=") + kPdfOnPort,
           QStringLiteral("Range.PrintOut South!$A$1:$B$2")}},
-        {"reading the printer fails", installed, FakeOp::ActivePrinter, ErrorNumber::EngineMethodFailed,
+        {"reading the printer fails",
+         installed,
+         FakeOp::ActivePrinter,
+         ErrorNumber::EngineMethodFailed,
          {QStringLiteral("ActivePrinter")}},
     };
     for (const Case& c : cases) {
@@ -661,7 +625,8 @@ TEST_F(PrintPdfStepsTest, PrintPdfRangeStopsAtTheFirstError)
         fresh.log.clear();
 
         try {
-            Excel1::Print_PDF_Range(registry, printers, *application, QStringLiteral("C:\\Out\\B.pdf"), *block);
+            Excel1::Print_PDF_Range(registry, printers, *application, QStringLiteral("C:\\Out\\B.pdf"),
+                                    *block);
             ADD_FAILURE() << c.what << ": no error";
         } catch (const RunTimeError& e) {
             EXPECT_EQ(e.number(), c.number) << c.what;
@@ -695,16 +660,18 @@ TEST(PrinterNameWithPort, TheLastPrinterWhoseNameContainsItWins)
         {"case differs", {lower}, QString()},
         {"later copy wins", {pdf, copy}, QStringLiteral("Kestrane PDF Writer (Copy 2) on CPW3:")},
         {"later plain wins", {copy, pdf}, QStringLiteral("Kestrane PDF Writer on CPW2:")},
-        {"a non-match after a match keeps it", {pdf, office, lower}, QStringLiteral("Kestrane PDF Writer on CPW2:")},
+        {"a non-match after a match keeps it",
+         {pdf, office, lower},
+         QStringLiteral("Kestrane PDF Writer on CPW2:")},
         {"name inside another", {inside}, QStringLiteral("My Kestrane PDF Writer on FILE:")},
     };
     for (const Case& c : cases) {
-        PrinterTable table;
+        FakePrinters table;
         table.list = c.printers;
         EXPECT_EQ(Excel1::PrinterNameWithPort(table, Excel1::kPdfPrinterName), c.expected) << c.what;
     }
-    PrinterTable failing;
-    failing.failing = true;
+    FakePrinters failing;
+    failing.listFails = RunTimeError::permissionDenied();
     EXPECT_THROW(Excel1::PrinterNameWithPort(failing, Excel1::kPdfPrinterName), RunTimeError);
 }
 
@@ -722,7 +689,7 @@ TEST(OpenWorkbookInExcel, OpensInANewInstanceWithTheHourglass)
     EXPECT_EQ(engine.instances.size(), 2u);
     EXPECT_EQ(window.pointerHistory, (QList<int>{11, 11, 11, 11}));
     EXPECT_EQ(engine.calls(FakeOp::WorkbooksOpen), (QStringList{QStringLiteral("Workbooks.Open ") + kBook,
-                                                                 QStringLiteral("Workbooks.Open ") + kBook}));
+                                                                QStringLiteral("Workbooks.Open ") + kBook}));
     EXPECT_EQ(engine.calls(FakeOp::GetObject), QStringList());
     EXPECT_EQ(engine.calls(FakeOp::SetVisible), QStringList());
     EXPECT_EQ(first->workbooksCount(), 1);
@@ -733,14 +700,16 @@ TEST(OpenWorkbookInExcel, FailuresReachTheCaller)
     FakeEngine engine;
     FakeWindow window;
     // A file the engine cannot open: the instance was made, the pointer set once.
-    EXPECT_THROW(Excel1::OpenWorkbookInExcel(engine, window, QStringLiteral("C:\\data\\gone.xlsx")), RunTimeError);
+    EXPECT_THROW(Excel1::OpenWorkbookInExcel(engine, window, QStringLiteral("C:\\data\\gone.xlsx")),
+                 RunTimeError);
     EXPECT_EQ(engine.instances.size(), 1u);
     EXPECT_EQ(window.pointerHistory, QList<int>{11});
     EXPECT_EQ(engine.quitCount(), 0);
 
     // No instance at all: nothing else happens.
     FakeWindow other;
-    engine.failOn(FakeOp::CreateObject, RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
+    engine.failOn(FakeOp::CreateObject,
+                  RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
     try {
         Excel1::OpenWorkbookInExcel(engine, other, kBook);
         FAIL() << "no error";
@@ -781,9 +750,10 @@ TEST(IsExcelRunning, OnlyARunningInstanceNamedMicrosoftExcelCounts)
 
 TEST(ExcelRunningWarning, AsksOnlyWhenAnInstanceRuns)
 {
-    const QString question = QStringLiteral("Excel may be open. It is recommended that you close Excel first.\r"
-                                            "Use Ctrl+Alt+Del > Task Manager > EXCEL.EXE if necessary.\r\n\r\n"
-                                            "Would you like to proceed anyway?");
+    const QString question =
+        QStringLiteral("Excel may be open. It is recommended that you close Excel first.\r"
+                       "Use Ctrl+Alt+Del > Task Manager > EXCEL.EXE if necessary.\r\n\r\n"
+                       "Would you like to proceed anyway?");
     struct Case
     {
         const char* what;
@@ -821,7 +791,7 @@ TEST(SelectCellBlock, ThePickedBlockOrNothing)
     FakeEngine engine;
     FakeWorkbookLayout layout = threeSheets();
     layout.blockAnswers = {FakeBlockAnswer::pick(QStringLiteral("North"), QStringLiteral("$A$1:$C$4")),
-                         FakeBlockAnswer::cancelled()};
+                           FakeBlockAnswer::cancelled()};
     engine.addWorkbook(kBook, layout);
     auto app = engine.createApplication();
     app->workbooksOpen(kBook);

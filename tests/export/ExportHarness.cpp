@@ -1,7 +1,5 @@
 #include "ExportHarness.h"
 
-#include "platform/Ansi.h"
-
 int MemoryFileSystem::attributes(const QString& path)
 {
     if (folders.contains(path))
@@ -37,34 +35,14 @@ FolderInfo MemoryFileSystem::getFolder(const QString& path)
     return {FileAttribute::Directory, false};
 }
 
-long MemoryRegistry::createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t, std::uint32_t, RegKey* result)
+QList<PrinterInfo> officeAndPdfPrinters()
 {
-    if (root != HKEY_CURRENT_USER_KEY)
-        return 2;
-    m_handles.append(Ansi::decode(subKey));
-    *result = RegKey(m_handles.size());
-    return 0;
-}
-
-long MemoryRegistry::setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t, const QByteArray& data,
-                                std::uint32_t dataLength)
-{
-    if (key == 0 || key > RegKey(m_handles.size()))
-        return 6;
-    keys[m_handles[qsizetype(key) - 1]].insert(Ansi::decode(valueName), Ansi::decode(data.left(qsizetype(dataLength))));
-    return 0;
-}
-
-std::optional<QString> MemoryRegistry::queryString(const QString& subKey, const QString& valueName)
-{
-    auto key = keys.constFind(subKey);
-    if (key == keys.constEnd() || !key->contains(valueName))
-        return std::nullopt;
-    return key->value(valueName);
+    return {{QStringLiteral("Office Printer"), QStringLiteral("LPT1:")}, FakePrinters::pdfWriter()};
 }
 
 ExportHarness::ExportHarness()
 {
+    printers.list = officeAndPdfPrinters();
     fakes.fileSystem = &fileSystem;
     fakes.registry = &registry;
     fakes.printers = &printers;

@@ -16,7 +16,7 @@
 // network shares can be checked character for character. Every delete attempt is recorded.
 class MemoryFileSystem : public FileSystem
 {
-public:
+  public:
     int attributes(const QString& path) override;
     QDateTime lastModified(const QString& path) override;
     void deleteFile(const QString& path) override;
@@ -31,38 +31,14 @@ public:
     QStringList deleteAttempts; // every path handed to the file delete, in order
 };
 
-// The printer's registry key in memory.
-class MemoryRegistry : public Registry
-{
-public:
-    long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t, std::uint32_t, RegKey* result) override;
-    long setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t type, const QByteArray& data,
-                    std::uint32_t dataLength) override;
-    long closeKey(RegKey) override { return 0; }
-    std::optional<QString> queryString(const QString& subKey, const QString& valueName) override;
-
-    QHash<QString, QHash<QString, QString>> keys; // sub-key -> value name -> text
-
-private:
-    QStringList m_handles;
-};
-
-class StaticPrinters : public Printers
-{
-public:
-    QList<PrinterInfo> installed() override { return list; }
-    void print(const QString&, const QString&, const QString&) override {}
-    PrinterTurn& turn() override { return printerTurn; }
-    FakePrinterTurn printerTurn;
-    QList<PrinterInfo> list{{QStringLiteral("Office Printer"), QStringLiteral("LPT1:")},
-                            {QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
-};
+// An office printer, then the PDF printer.
+QList<PrinterInfo> officeAndPdfPrinters();
 
 // The run on fakes: the window's controls, a data-described engine, files and registry in
 // memory. Tests set the options and the list, describe the workbooks, then click.
 class ExportHarness
 {
-public:
+  public:
     ExportHarness();
 
     void setExportMode(int option) { controls.option[option].setValue(true); }
@@ -89,10 +65,11 @@ public:
     FakeServices fakes;
     FakeEngine engine;
     MemoryFileSystem fileSystem;
-    MemoryRegistry registry;
-    StaticPrinters printers;
+    FakeRegistry registry;
+    FakePrinters printers;
     RecordingReporter reporter;
     std::unique_ptr<ExportRun> run;
 };
 
-FakeSheetSpec sheet(const QString& name, int lastRow, int lastColumn, const QString& a1 = {}, bool visible = true);
+FakeSheetSpec sheet(const QString& name, int lastRow, int lastColumn, const QString& a1 = {},
+                    bool visible = true);

@@ -16,8 +16,9 @@ TEST(Form1ExportTest, StartButtonRunsTheExportAndReportsThroughTheWindow)
     FakeServices fakes;
     FakeEngine engine;
     MemoryFileSystem fileSystem;
-    MemoryRegistry registry;
-    StaticPrinters printers;
+    FakeRegistry registry;
+    FakePrinters printers;
+    printers.list = officeAndPdfPrinters();
     fakes.fileSystem = &fileSystem;
     fakes.registry = &registry;
     fakes.printers = &printers;

@@ -1,16 +1,16 @@
 // The file list on the real window (offscreen platform), with the real file system: what the
 // user does with the mouse, the keyboard and drops reaches the handlers and changes the list.
 
-#include "support/QtPrinting.h"
 #include "support/FileTree.h"
+#include "support/QtPrinting.h"
 
 #include "app/Form1.h"
-#include "support/FakeEngine.h"
-#include "support/FakeServices.h"
-#include "support/ScriptNames.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/FileListView.h"
 #include "platform/qt/MainWindow.h"
+#include "support/FakeEngine.h"
+#include "support/FakeServices.h"
+#include "support/ScriptNames.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -22,18 +22,9 @@
 
 namespace {
 
-class InstalledPdfPrinter : public UnusedPrinters
-{
-public:
-    QList<PrinterInfo> installed() override
-    {
-        return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
-    }
-};
-
 class FileListWindowTest : public ::testing::Test
 {
-protected:
+  protected:
     FileListWindowTest()
     {
         services.fileSystem = &fs;
@@ -71,7 +62,7 @@ protected:
     FileTree tree{env};
     PosixFileSystem fs;
     FakeEngine engine;
-    InstalledPdfPrinter printers;
+    FakePrinters printers = FakePrinters::listOnly({FakePrinters::pdfWriter()});
     FakeServices services;
     MainWindow window;
     std::unique_ptr<Form1> form;
@@ -93,7 +84,8 @@ TEST_F(FileListWindowTest, DroppedFilesAndFoldersAreListedAndTextIsRefused)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, {});
     QApplication::sendEvent(list().viewport(), &drop);
-    EXPECT_EQ(texts(), (QStringList{tree.win(QStringLiteral("single.xls")), tree.win(QStringLiteral("drop\\Q1 #1.xlsx")),
+    EXPECT_EQ(texts(), (QStringList{tree.win(QStringLiteral("single.xls")),
+                                    tree.win(QStringLiteral("drop\\Q1 #1.xlsx")),
                                     tree.win(QStringLiteral("drop\\sub\\notes.txt"))}));
 
     QMimeData text;
@@ -165,7 +157,8 @@ TEST_F(FileListWindowTest, DraggingAnEntryDownShowsTheDragPointerAndReorders)
     QTest::mouseMove(list().viewport(), rowCentre(3));
     QTest::mouseRelease(list().viewport(), Qt::LeftButton, {}, rowCentre(3));
     QApplication::processEvents();
-    EXPECT_EQ(texts(), (QStringList{QStringLiteral("C:\\B.xls"), QStringLiteral("C:\\C.xls"), QStringLiteral("C:\\A.xls")}));
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("C:\\B.xls"), QStringLiteral("C:\\C.xls"),
+                                    QStringLiteral("C:\\A.xls")}));
     EXPECT_EQ(list().indexOf(list().selectedItem()), 3);
     EXPECT_EQ(list().mousePointer(), MousePointer::Arrow);
 }
@@ -176,11 +169,13 @@ TEST_F(FileListWindowTest, ButtonsAndKeysEditTheList)
         list().add(QString::fromLatin1(t));
     list().select(2);
     QTest::mouseClick(button("Move Up"), Qt::LeftButton);
-    EXPECT_EQ(texts(), (QStringList{QStringLiteral("C:\\B.xls"), QStringLiteral("C:\\A.xls"), QStringLiteral("C:\\C.xls")}));
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("C:\\B.xls"), QStringLiteral("C:\\A.xls"),
+                                    QStringLiteral("C:\\C.xls")}));
     EXPECT_TRUE(list().hasFocus());
     QTest::mouseClick(button("Move Down"), Qt::LeftButton);
     QTest::mouseClick(button("Move Down"), Qt::LeftButton);
-    EXPECT_EQ(texts(), (QStringList{QStringLiteral("C:\\A.xls"), QStringLiteral("C:\\C.xls"), QStringLiteral("C:\\B.xls")}));
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("C:\\A.xls"), QStringLiteral("C:\\C.xls"),
+                                    QStringLiteral("C:\\B.xls")}));
 
     list().setFocus();
     QTest::keyClick(&list(), Qt::Key_Delete);
@@ -200,7 +195,8 @@ TEST_F(FileListWindowTest, TheAddButtonsFillTheList)
     tree.file(QStringLiteral("scan/a.xls"));
     tree.file(QStringLiteral("scan/deeper/b.XLS"));
     tree.file(QStringLiteral("scan/deeper/c.xlsx"));
-    services.openFileDialog.nextResults = {QStringLiteral("C:\\Data") + QChar(u'\0') + QStringLiteral("one.xlsx") + QChar(u'\0') +
+    services.openFileDialog.nextResults = {QStringLiteral("C:\\Data") + QChar(u'\0') +
+                                           QStringLiteral("one.xlsx") + QChar(u'\0') +
                                            QStringLiteral("two.xlsx")};
     QTest::mouseClick(button("Add Excel File(s)"), Qt::LeftButton);
     services.ui.nextInputs = {QStringLiteral("xls")};
@@ -212,7 +208,7 @@ TEST_F(FileListWindowTest, TheAddButtonsFillTheList)
             QStringLiteral("C:\\Data\\one.xlsx"), QStringLiteral("C:\\Data\\two.xlsx"),
             tree.win(QStringLiteral("scan\\a.xls")), tree.win(QStringLiteral("scan\\deeper\\b.XLS")),
             tree.win(QStringLiteral("scan\\deeper\\c.xlsx"))})); // "xls" finds .xlsx too, by its short name
-    EXPECT_EQ(window.mousePointer(), MousePointer::Default); // the hourglass is gone again
+    EXPECT_EQ(window.mousePointer(), MousePointer::Default);     // the hourglass is gone again
 }
 
 TEST_F(FileListWindowTest, TheHandShowsOverButtons)
@@ -233,7 +229,8 @@ TEST_F(FileListWindowTest, FirstStartRecordsTheBundledSamplesAndTheButtonLoadsTh
     services.ui.nextAnswers = {MsgBoxResult::No};
     QTest::mouseClick(button("Load Sample/Example Files"), Qt::LeftButton);
     const QString samples = services.ui.appFolder + QStringLiteral("\\Samples\\");
-    EXPECT_EQ(texts(), (QStringList{samples + QStringLiteral("Household Budget.xlsx"), samples + QStringLiteral("Quarterly Sales.xlsx"),
+    EXPECT_EQ(texts(), (QStringList{samples + QStringLiteral("Household Budget.xlsx"),
+                                    samples + QStringLiteral("Quarterly Sales.xlsx"),
                                     samples + QStringLiteral("Wide Inventory.xlsx")}));
     // A later start keeps the record.
     const QString recorded = services.memorySettings.values.value(QStringLiteral("Snapshot"));

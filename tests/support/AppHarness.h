@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/Form1.h"
+#include "platform/FileSystem.h"
 #include "support/FakeControls.h"
 #include "support/FakeEngine.h"
 #include "support/FakeServices.h"
-#include "platform/FileSystem.h"
 
 #include <QSet>
 #include <memory>
@@ -33,16 +33,6 @@ class BesideProgramFiles : public UnusedFileSystem
     }
 
     QSet<QString> files;
-};
-
-// The PDF printer is installed.
-class InstalledPrinters : public UnusedPrinters
-{
-  public:
-    QList<PrinterInfo> installed() override
-    {
-        return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
-    }
 };
 
 // One start of the program on fake controls and services; the settings survive restarts.
@@ -75,7 +65,7 @@ class AppHarness
     FakeServices services;
     BesideProgramFiles files;
     FakeEngine engine;
-    InstalledPrinters printers;
+    FakePrinters printers = FakePrinters::listOnly({FakePrinters::pdfWriter()});
     std::unique_ptr<FakeForm1Controls> controls;
     std::unique_ptr<Form1> form;
 };

@@ -3,10 +3,9 @@
 // handed to a printer as readable PDFs).
 
 #include "support/FakeEngine.h"
-#include "support/FakePrinterTurn.h"
+#include "support/FakePrinters.h"
 #include "support/TestEnvironment.h"
 
-#include <QFile>
 #include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
@@ -19,29 +18,9 @@ FakeWorkbookLayout twoSheets()
 {
     FakeWorkbookLayout layout;
     layout.sheets = {{QStringLiteral("Sales"), true, 5, 3, QStringLiteral("Region")},
-                   {QStringLiteral("Notes"), true, 1, 1, QString()}};
+                     {QStringLiteral("Notes"), true, 1, 1, QString()}};
     return layout;
 }
-
-class RecordingPrinters : public Printers
-{
-public:
-    QList<PrinterInfo> installed() override { return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}}; }
-    void print(const QString& device, const QString& jobFile, const QString& documentName) override
-    {
-        QFile f(jobFile);
-        f.open(QIODevice::ReadOnly);
-        received.append({device, documentName, f.readAll()});
-    }
-    PrinterTurn& turn() override { return printerTurn; }
-    FakePrinterTurn printerTurn;
-    struct Job
-    {
-        QString device, document;
-        QByteArray content;
-    };
-    QList<Job> received;
-};
 
 } // namespace
 
@@ -92,8 +71,8 @@ TEST(FakeEngineTest, CuedFailuresHonourWorkbookSheetSkipAndTimes)
 {
     FakeEngine engine;
     engine.addWorkbook(kBook, twoSheets());
-    engine.failOn(FakeOp::Select, RunTimeError::engineError(QStringLiteral("boom")), kBook, QStringLiteral("Notes"),
-                  1, 1);
+    engine.failOn(FakeOp::Select, RunTimeError::engineError(QStringLiteral("boom")), kBook,
+                  QStringLiteral("Notes"), 1, 1);
     auto app = engine.createApplication();
     auto sheets = app->workbooksOpen(kBook)->worksheets();
     EXPECT_NO_THROW(sheets[0]->select());
@@ -124,7 +103,8 @@ TEST(FakeEngineTest, PickerAnswersMakeTheirSheetActive)
 {
     FakeEngine engine;
     FakeWorkbookLayout layout = twoSheets();
-    layout.blockAnswers = {FakeBlockAnswer::cancelled(), FakeBlockAnswer::pick(QStringLiteral("Notes"), QStringLiteral("$B$2:$C$3"))};
+    layout.blockAnswers = {FakeBlockAnswer::cancelled(),
+                           FakeBlockAnswer::pick(QStringLiteral("Notes"), QStringLiteral("$B$2:$C$3"))};
     engine.addWorkbook(kBook, layout);
     auto app = engine.createApplication();
     app->workbooksOpen(kBook);
@@ -153,7 +133,8 @@ TEST(FakeEngineTest, JobsReachAttachedPrintersAsReadablePdf)
 {
     TestEnvironment env;
     FakeEngine engine;
-    RecordingPrinters printers;
+    FakePrinters printers;
+    printers.list = {FakePrinters::pdfWriter()};
     engine.printers = &printers;
     engine.addWorkbook(kBook, twoSheets());
     auto app = engine.createApplication();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/FakePrinterTurn.h"
-#include "support/FakeUi.h"
 #include "platform/Dialogs.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
@@ -11,14 +9,20 @@
 #include "platform/Services.h"
 #include "platform/SettingsBackend.h"
 #include "platform/Shell.h"
+#include "support/FakePrinters.h"
+#include "support/FakeRegistry.h"
+#include "support/FakeUi.h"
 
 #include <QHash>
 #include <QStringList>
 
 class FakeShell : public Shell
 {
-public:
-    QString specialFolderPath(int folderId) override { return folderId == SpecialFolder::Desktop ? desktop : QString(); }
+  public:
+    QString specialFolderPath(int folderId) override
+    {
+        return folderId == SpecialFolder::Desktop ? desktop : QString();
+    }
     void open(const QString& target) override { opened.append(target); }
 
     QString desktop = QStringLiteral("C:\\home\\ann\\Desktop");
@@ -27,7 +31,7 @@ public:
 
 class FakeOpenFileDialog : public OpenFileDialog
 {
-public:
+  public:
     QString showOpen(const OpenFileDialogSettings& s) override;
 
     QList<OpenFileDialogSettings> shown;
@@ -37,7 +41,7 @@ public:
 
 class FakeFolderDialog : public FolderDialog
 {
-public:
+  public:
     QString browseForFolder(const QString& prompt, const QString& startFolder) override;
 
     struct Call
@@ -52,9 +56,11 @@ public:
 // The settings facility in memory, with a "fail here" switch for writes.
 class MemorySettings : public SettingsBackend
 {
-public:
-    std::optional<QString> read(const QString& application, const QString& section, const QString& key) override;
-    void write(const QString& application, const QString& section, const QString& key, const QString& value) override;
+  public:
+    std::optional<QString> read(const QString& application, const QString& section,
+                                const QString& key) override;
+    void write(const QString& application, const QString& section, const QString& key,
+               const QString& value) override;
 
     // Values of application "Kestrane", section "Orvelle".
     QHash<QString, QString> values;
@@ -65,7 +71,7 @@ public:
 // Stand-ins for services a test does not use: every call raises.
 class UnusedFileSystem : public FileSystem
 {
-public:
+  public:
     int attributes(const QString&) override { throw unused(); }
     QDateTime lastModified(const QString&) override { throw unused(); }
     void deleteFile(const QString&) override { throw unused(); }
@@ -74,33 +80,15 @@ public:
     bool canOpen(const QString&) override { throw unused(); }
     FolderInfo getFolder(const QString&) override { throw unused(); }
     QStringList subFolderNames(const QString&) override { throw unused(); }
-    static RunTimeError unused() { return RunTimeError(-1, QStringLiteral("file system not available in this test")); }
-};
-
-class UnusedRegistry : public Registry
-{
-public:
-    long createKeyEx(RegKey, const QByteArray&, std::uint32_t, std::uint32_t, RegKey*) override { return 5; }
-    long setValueEx(RegKey, const QByteArray&, std::uint32_t, const QByteArray&, std::uint32_t) override { return 5; }
-    long closeKey(RegKey) override { return 5; }
-    std::optional<QString> queryString(const QString&, const QString&) override { return std::nullopt; }
-};
-
-class UnusedPrinters : public Printers
-{
-public:
-    QList<PrinterInfo> installed() override { return {}; }
-    void print(const QString&, const QString&, const QString&) override
+    static RunTimeError unused()
     {
-        throw RunTimeError(-1, QStringLiteral("printers not available in this test"));
+        return RunTimeError(-1, QStringLiteral("file system not available in this test"));
     }
-    PrinterTurn& turn() override { return printerTurn; }
-    FakePrinterTurn printerTurn;
 };
 
 class UnusedEngine : public ExcelEngine
 {
-public:
+  public:
     std::shared_ptr<ExcelApplication> createApplication() override
     {
         throw RunTimeError(429, QStringLiteral("ActiveX component can't create object"));
@@ -115,7 +103,7 @@ public:
 // calling services().
 class FakeServices
 {
-public:
+  public:
     Services services();
 
     FakeUi ui;
@@ -130,9 +118,9 @@ public:
     Printers* printers = &m_unusedPrinters;
     ExcelEngine* engine = &m_unusedEngine;
 
-private:
+  private:
     UnusedFileSystem m_unusedFs;
-    UnusedRegistry m_unusedRegistry;
-    UnusedPrinters m_unusedPrinters;
+    FakeRegistry m_unusedRegistry = FakeRegistry::unused();
+    FakePrinters m_unusedPrinters = FakePrinters::listOnly();
     UnusedEngine m_unusedEngine;
 };

@@ -1,12 +1,12 @@
 #include "GuiSupport.h"
 #include "app/Form1.h"
-#include "support/FakeEngine.h"
-#include "support/FakeServices.h"
-#include "support/TestEnvironment.h"
 #include "platform/ini/IniSettings.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/FileListView.h"
 #include "settings/SettingsStore.h"
+#include "support/FakeEngine.h"
+#include "support/FakeServices.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -232,16 +232,6 @@ TEST(MainWindowLayout, ArrowPicturesAreBlue)
     EXPECT_GT(downArrow.headAt, 0.55);
 }
 
-// The installed PDF printer, so that the start-up checks pass.
-class InstalledPrinters : public UnusedPrinters
-{
-  public:
-    QList<PrinterInfo> installed() override
-    {
-        return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
-    }
-};
-
 // The real window and logic on real settings in a private folder.
 class RealWindow : public ::testing::Test
 {
@@ -267,7 +257,8 @@ class RealWindow : public ::testing::Test
     IniSettings ini;
     PosixFileSystem fileSystem;
     FakeEngine engine;
-    InstalledPrinters printers;
+    // The installed PDF printer, so that the start-up checks pass.
+    FakePrinters printers = FakePrinters::listOnly({FakePrinters::pdfWriter()});
     FakeServices services;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<Form1> form;
