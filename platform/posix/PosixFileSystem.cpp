@@ -5,6 +5,7 @@
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
@@ -97,11 +99,36 @@ RunTimeError listingError(int error)
     }
 }
 
+// getxattrat(2), relative to a folder (Linux 6.13); the C library may not offer it yet.
+constexpr long kGetxattratCall = 464;
+struct XattrArgs
+{
+    quint64 value;
+    quint32 size;
+    quint32 flags;
+};
+std::atomic<bool> getxattratMissing{false};
+
+// The named extended attribute of name in folderFd, following a link as getxattr() does; path
+// is the same file's whole host path, for a kernel without the call relative to a folder.
+ssize_t readAttribute(int folderFd, const char* name, const QByteArray& path, char* buffer, size_t size)
+{
+    if (folderFd != AT_FDCWD && !getxattratMissing.load(std::memory_order_relaxed)) {
+        XattrArgs args{reinterpret_cast<quintptr>(buffer), quint32(size), 0};
+        const long result =
+            ::syscall(kGetxattratCall, folderFd, name, 0, "user.DOSATTRIB", &args, sizeof args);
+        if (result >= 0 || errno != ENOSYS)
+            return result;
+        getxattratMissing = true;
+    }
+    return ::getxattr(path.constData(), "user.DOSATTRIB", buffer, size);
+}
+
 // user.DOSATTRIB as Samba writes it in its text form ("0x22"); anything else is not ours to read.
-std::optional<int> dosAttributes(const QByteArray& path)
+std::optional<int> dosAttributes(int folderFd, const char* name, const QByteArray& path)
 {
     char buffer[64];
-    const ssize_t size = ::getxattr(path.constData(), "user.DOSATTRIB", buffer, sizeof buffer - 1);
+    const ssize_t size = readAttribute(folderFd, name, path, buffer, sizeof buffer - 1);
     if (size < 3)
         return std::nullopt;
     const QByteArray text(buffer, size);
@@ -135,7 +162,7 @@ int attributesOf(int folderFd, const char* name, const QByteArray& path, const s
     const QByteArray last = lastComponent(path);
     if (last.startsWith('.') && last != "." && last != "..")
         attributes |= FileAttribute::Hidden;
-    if (const std::optional<int> dos = dosAttributes(path))
+    if (const std::optional<int> dos = dosAttributes(folderFd, name, path))
         attributes = (attributes & ~kDosBits) | (*dos & kDosBits);
     return attributes;
 }
