@@ -58,8 +58,10 @@
 #include <QUrl>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 
 using namespace css;
 using UnoSupport::property;
@@ -298,6 +300,118 @@ private:
     QString m_answer;
 };
 
+// ---------------------------------------------------------------------------------------------
+// Loading a workbook
+
+// What one load of a file made: a workbook, or why it is none.
+enum class LoadResult
+{
+    Workbook,
+    Refused,
+    NotAWorkbook
+};
+
+// The load every workbook gets: hidden unless shown, read-only, macros never run, links never
+// updated, every question refused by the interaction handler.
+std::vector<beans::PropertyValue> loadArguments(bool hidden,
+                                                const rtl::Reference<LoadInteraction>& interaction,
+                                                const QString& filter, const QString& suffix)
+{
+    std::vector<beans::PropertyValue> args = {
+        property("Hidden", uno::Any(hidden)),
+        property("ReadOnly", uno::Any(true)),
+        property("MacroExecutionMode", uno::Any(document::MacroExecMode::NEVER_EXECUTE)),
+        property("UpdateDocMode", uno::Any(document::UpdateDocMode::NO_UPDATE)),
+        property("InteractionHandler",
+                 uno::Any(uno::Reference<task::XInteractionHandler>(interaction.get()))),
+    };
+    if (!filter.isEmpty())
+        args.push_back(property("FilterName", uno::Any(toOU(filter))));
+    if (suffix == QStringLiteral("csv")) // comma, double quote, UTF-8, from line 1
+        args.push_back(property("FilterOptions", uno::Any(OUString("44,34,76,1"))));
+    return args;
+}
+
+// Loads the file at url into the office. Failures of the bridge (a dead office) leave as UNO
+// runtime exceptions; a file the office refuses or does not read as a workbook gives no model.
+LoadResult loadModel(const uno::Reference<uno::XComponentContext>& context,
+                     const uno::Reference<frame::XDesktop2>& desktop, const OUString& url,
+                     const std::vector<beans::PropertyValue>& args, const QString& filter,
+                     const QString& suffix, uno::Reference<frame::XModel>& loaded)
+{
+    uno::Reference<lang::XComponent> component;
+    try {
+        if (filter.isEmpty()) {
+            // The format is left to the office's detection, which needs its own loader.
+            uno::Reference<frame::XComponentLoader> loader(desktop, uno::UNO_QUERY_THROW);
+            component = loader->loadComponentFromURL(url, "_blank", 0, UnoSupport::sequence(args));
+        } else {
+            // Without a window: printing needs none, and a view is made when one is needed.
+            component.set(context->getServiceManager()->createInstanceWithContext(
+                              "com.sun.star.sheet.SpreadsheetDocument", context),
+                          uno::UNO_QUERY_THROW);
+            auto loadArgs = args;
+            loadArgs.push_back(property("URL", uno::Any(url)));
+            try {
+                uno::Reference<frame::XLoadable>(component, uno::UNO_QUERY_THROW)
+                    ->load(UnoSupport::sequence(loadArgs));
+            } catch (const uno::RuntimeException&) {
+                throw;
+            } catch (const uno::Exception&) {
+                uno::Reference<util::XCloseable>(component, uno::UNO_QUERY_THROW)->close(true);
+                throw;
+            }
+        }
+    } catch (const uno::RuntimeException&) {
+        throw;
+    } catch (const uno::Exception&) {
+        return LoadResult::Refused;
+    }
+    if (!component.is())
+        return LoadResult::Refused;
+    loaded.set(component, uno::UNO_QUERY);
+    uno::Reference<lang::XServiceInfo> service(component, uno::UNO_QUERY);
+    bool workbook =
+        loaded.is() && service.is() && service->supportsService("com.sun.star.sheet.SpreadsheetDocument");
+    if (workbook) {
+        QString usedFilter;
+        for (const auto& a : loaded->getArgs()) {
+            OUString value;
+            if (a.Name == "FilterName" && (a.Value >>= value))
+                usedFilter = toQ(value);
+        }
+        workbook = suffix == QStringLiteral("csv") ? usedFilter == filter : !isFallbackFilter(usedFilter);
+    }
+    if (!workbook) {
+        loaded.clear();
+        uno::Reference<util::XCloseable> closeable(component, uno::UNO_QUERY);
+        if (closeable.is())
+            closeable->close(true);
+        return LoadResult::NotAWorkbook;
+    }
+    return LoadResult::Workbook;
+}
+
+// What identifies the file a document was loaded from: a file replaced, rewritten or touched
+// since is another file.
+struct FileStamp
+{
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const QString& hostPath)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(hostPath).constData(), &st) != 0)
+        return std::nullopt;
+    return FileStamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     st.st_dev, st.st_ino};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -328,6 +442,72 @@ struct UnoEngine::State
     int jobNumber = 0;
     // Every document opened through this engine, so that shutting down can close them all.
     std::vector<std::weak_ptr<DocState>> documents;
+
+    // The one document loaded ahead: while it loads (on a thread of its own, as the program
+    // waits) and until an open takes it or it is thrown away.
+    struct Ahead
+    {
+        QString path; // as the open names it
+        QString hostPath;
+        FileStamp stamp; // of the file before it was loaded
+        quint64 generation = 0;
+        std::shared_future<uno::Reference<frame::XModel>> model; // empty when the load failed
+    };
+    std::optional<Ahead> ahead;
+    // The office process on which a load ahead was last started: should it die, the instances
+    // of that process can still end without a word (their prints were all done before).
+    std::optional<quint64> loadAheadOn;
+
+    // The load ahead's result. One that outlasts an open's deadline has hung the office, which
+    // is stopped as a hung open would stop it.
+    uno::Reference<frame::XModel> finishLoadAhead()
+    {
+        if (ahead->model.wait_for(options.openDeadline) == std::future_status::timeout) {
+            process.kill();
+            ahead->model.wait();
+        }
+        return ahead->model.get();
+    }
+
+    void discardLoadAhead()
+    {
+        if (!ahead)
+            return;
+        const uno::Reference<frame::XModel> model = finishLoadAhead();
+        const quint64 generation = ahead->generation;
+        ahead.reset();
+        if (!model.is() || generation != process.generation() || !process.isRunning())
+            return;
+        try {
+            process.guarded(options.callDeadline, [&] {
+                uno::Reference<util::XCloseable> closeable(model, uno::UNO_QUERY);
+                if (closeable.is())
+                    closeable->close(true);
+            });
+        } catch (const RunTimeError&) {
+            // An office that has gone took the document with it.
+        }
+    }
+
+    // The document loaded ahead for an open of path on an instance of this office process,
+    // when the file is still the one that was loaded; otherwise none, and the document is
+    // thrown away.
+    uno::Reference<frame::XModel> takeLoadedAhead(const QString& path, const QString& hostPath,
+                                                  quint64 generation, bool hidden)
+    {
+        if (!ahead)
+            return {};
+        if (hidden && ahead->path == path && ahead->hostPath == hostPath && ahead->generation == generation) {
+            const uno::Reference<frame::XModel> model = finishLoadAhead();
+            if (model.is() && stampOf(hostPath) == std::optional<FileStamp>(ahead->stamp) &&
+                process.generation() == generation && process.isRunning()) {
+                ahead.reset();
+                return model;
+            }
+        }
+        discardLoadAhead();
+        return {};
+    }
 
     int openDocuments()
     {
@@ -376,6 +556,9 @@ struct AppState
             lose(naming(engine->process.stoppedError(), doc ? doc->fileName : QString()));
         }
     }
+
+    // The office died while it loaded a workbook ahead, after this instance's work was done.
+    bool diedDuringLoadAhead() const { return engineGone() && engine->loadAheadOn == generation; }
 
     bool engineGone() const
     {
@@ -734,6 +917,13 @@ public:
 
     void close() override
     {
+        // The load ahead that killed the office costs only that load: this document went with
+        // the office, so closing it has nothing left to do.
+        if (!m_doc->closed && m_app->diedDuringLoadAhead()) {
+            m_doc->closed = true;
+            m_doc->model.clear();
+            return;
+        }
         live();
         m_app->closeDocument(*m_doc);
     }
@@ -864,7 +1054,9 @@ public:
     {
         // Nothing this engine does ever prompts (every request is refused by our interaction
         // handler), so there are no alerts to switch off; the call only has to find the
-        // instance alive.
+        // instance alive (or gone only with a load ahead, which costs nothing but that load).
+        if (!m_state->quit && m_state->diedDuringLoadAhead())
+            return;
         m_state->checkLive();
     }
 
@@ -928,17 +1120,8 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
     const QString suffix = info.suffix().toLower();
     const QString filter = importFilterFor(suffix);
     rtl::Reference<LoadInteraction> interaction(new LoadInteraction);
-    std::vector<beans::PropertyValue> args = {
-        property("Hidden", uno::Any(!m_state->visible || m_state->process().headless())),
-        property("ReadOnly", uno::Any(true)),
-        property("MacroExecutionMode", uno::Any(document::MacroExecMode::NEVER_EXECUTE)),
-        property("UpdateDocMode", uno::Any(document::UpdateDocMode::NO_UPDATE)),
-        property("InteractionHandler", uno::Any(uno::Reference<task::XInteractionHandler>(interaction.get()))),
-    };
-    if (!filter.isEmpty())
-        args.push_back(property("FilterName", uno::Any(toOU(filter))));
-    if (suffix == QStringLiteral("csv")) // comma, double quote, UTF-8, from line 1
-        args.push_back(property("FilterOptions", uno::Any(OUString("44,34,76,1"))));
+    const std::vector<beans::PropertyValue> args =
+        loadArguments(!m_state->visible || m_state->process().headless(), interaction, filter, suffix);
     const OUString url = toOU(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded));
 
     const auto refused = [&]() -> RunTimeError {
@@ -956,56 +1139,23 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
 
     ++m_state->engine->documentsSinceStart;
     m_state->checkLive();
-    const uno::Reference<frame::XModel> model = m_state->guarded(name, m_state->engine->options.openDeadline, [&] {
-        uno::Reference<lang::XComponent> component;
-        try {
-            if (filter.isEmpty()) {
-                // The format is left to the office's detection, which needs its own loader.
-                uno::Reference<frame::XComponentLoader> loader(m_state->process().desktop(), uno::UNO_QUERY_THROW);
-                component = loader->loadComponentFromURL(url, "_blank", 0, UnoSupport::sequence(args));
-            } else {
-                // Without a window: printing needs none, and a view is made when one is needed.
-                const auto context = m_state->process().context();
-                component.set(context->getServiceManager()->createInstanceWithContext("com.sun.star.sheet.SpreadsheetDocument", context),
-                              uno::UNO_QUERY_THROW);
-                auto loadArgs = args;
-                loadArgs.push_back(property("URL", uno::Any(url)));
-                try {
-                    uno::Reference<frame::XLoadable>(component, uno::UNO_QUERY_THROW)->load(UnoSupport::sequence(loadArgs));
-                } catch (const uno::RuntimeException&) {
-                    throw;
-                } catch (const uno::Exception&) {
-                    uno::Reference<util::XCloseable>(component, uno::UNO_QUERY_THROW)->close(true);
-                    throw;
-                }
+    uno::Reference<frame::XModel> model = m_state->engine->takeLoadedAhead(
+        path, host.value(), m_state->generation, !m_state->visible || m_state->process().headless());
+    if (!model.is()) {
+        model = m_state->guarded(name, m_state->engine->options.openDeadline, [&] {
+            uno::Reference<frame::XModel> loaded;
+            switch (loadModel(m_state->process().context(), m_state->process().desktop(), url, args, filter,
+                              suffix, loaded)) {
+            case LoadResult::Refused:
+                throw refused();
+            case LoadResult::NotAWorkbook:
+                throw damaged();
+            case LoadResult::Workbook:
+                break;
             }
-        } catch (const uno::RuntimeException&) {
-            throw;
-        } catch (const uno::Exception&) {
-            throw refused();
-        }
-        if (!component.is())
-            throw refused();
-        uno::Reference<frame::XModel> loaded(component, uno::UNO_QUERY);
-        uno::Reference<lang::XServiceInfo> service(component, uno::UNO_QUERY);
-        bool workbook = loaded.is() && service.is() && service->supportsService("com.sun.star.sheet.SpreadsheetDocument");
-        if (workbook) {
-            QString usedFilter;
-            for (const auto& a : loaded->getArgs()) {
-                OUString value;
-                if (a.Name == "FilterName" && (a.Value >>= value))
-                    usedFilter = toQ(value);
-            }
-            workbook = suffix == QStringLiteral("csv") ? usedFilter == filter : !isFallbackFilter(usedFilter);
-        }
-        if (!workbook) {
-            uno::Reference<util::XCloseable> closeable(component, uno::UNO_QUERY);
-            if (closeable.is())
-                closeable->close(true);
-            throw damaged();
-        }
-        return loaded;
-    });
+            return loaded;
+        });
+    }
 
     auto doc = std::make_shared<DocState>();
     doc->model = model;
@@ -1141,9 +1291,12 @@ std::shared_ptr<ExcelApplication> UnoEngine::createApplication()
         }
     }
     if (process.isRunning() && m_state->documentsSinceStart >= m_state->options.recycleAfterDocuments
-        && m_state->openDocuments() == 0)
+        && m_state->openDocuments() == 0) {
+        m_state->discardLoadAhead();
         process.stop(std::chrono::seconds(3));
+    }
     if (!process.isRunning()) {
+        m_state->discardLoadAhead(); // it went with the office
         process.ensureRunning();
         m_state->documentsSinceStart = 0;
         m_state->documents.clear();
@@ -1161,8 +1314,55 @@ std::shared_ptr<ExcelApplication> UnoEngine::getActiveApplication()
     return std::make_shared<UserOfficeApplication>();
 }
 
+void UnoEngine::loadAhead(const QString& path)
+{
+    try {
+        m_state->discardLoadAhead();
+        EngineProcess& process = m_state->process;
+        const std::optional<QString> host = HostPath::toHost(path);
+        if (!host || !process.isRunning())
+            return;
+        const QFileInfo info(*host);
+        // What the open refuses before loading is left to the open.
+        if (!info.exists() || info.isDir() || !info.isReadable() || info.size() == 0)
+            return;
+        const std::optional<FileStamp> stamp = stampOf(*host);
+        if (!stamp)
+            return;
+        const QString suffix = info.suffix().toLower();
+        const QString filter = importFilterFor(suffix);
+        const rtl::Reference<LoadInteraction> interaction(new LoadInteraction);
+        const std::vector<beans::PropertyValue> args = loadArguments(true, interaction, filter, suffix);
+        const OUString url = toOU(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded));
+        const uno::Reference<uno::XComponentContext> context = process.context();
+        const uno::Reference<frame::XDesktop2> desktop = process.desktop();
+        State::Ahead ahead{path, *host, *stamp, process.generation(), {}};
+        ahead.model = std::async(std::launch::async, [=]() -> uno::Reference<frame::XModel> {
+                          try {
+                              uno::Reference<frame::XModel> loaded;
+                              if (loadModel(context, desktop, url, args, filter, suffix, loaded) ==
+                                  LoadResult::Workbook)
+                                  return loaded;
+                          } catch (...) {
+                              // Forgotten: the open loads afresh and reports what it finds.
+                          }
+                          return {};
+                      }).share();
+        m_state->loadAheadOn = process.generation();
+        m_state->ahead = std::move(ahead);
+    } catch (...) {
+        // A load ahead that cannot even start is no one's concern.
+    }
+}
+
+void UnoEngine::discardLoadAhead()
+{
+    m_state->discardLoadAhead();
+}
+
 void UnoEngine::shutdown()
 {
+    m_state->discardLoadAhead();
     EngineProcess& process = m_state->process;
     if (process.isRunning()) {
         for (const auto& weak : m_state->documents) {

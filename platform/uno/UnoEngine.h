@@ -32,7 +32,7 @@ struct UnoEngineOptions
 // and handed to the active printer through Printers.
 class UnoEngine : public ExcelEngine
 {
-public:
+  public:
     explicit UnoEngine(Printers& printers, UnoEngineOptions options = {});
     ~UnoEngine() override;
     UnoEngine(const UnoEngine&) = delete;
@@ -40,6 +40,10 @@ public:
 
     std::shared_ptr<ExcelApplication> createApplication() override;
     std::shared_ptr<ExcelApplication> getActiveApplication() override;
+    // The load runs on a thread of its own while the program waits; the open that takes the
+    // document waits for it to finish.
+    void loadAhead(const QString& path) override;
+    void discardLoadAhead() override;
 
     // Closes every instance's documents and ends the office process.
     void shutdown();
@@ -52,6 +56,6 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> m_state;
 };
