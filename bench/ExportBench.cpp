@@ -294,6 +294,15 @@ class TimedEngine : public ExcelEngine
     {
         return std::make_shared<TimedApplication>(timed([&] { return m.getActiveApplication(); }));
     }
+    // The request only starts the load; its time is the engine's, inside the run's wait.
+    void loadAhead(const QString& path) override
+    {
+        timed([&] { m.loadAhead(path); });
+    }
+    void discardLoadAhead() override
+    {
+        timed([&] { m.discardLoadAhead(); });
+    }
     ExcelEngine& m;
 };
 
