@@ -457,6 +457,7 @@ struct UnoEngine::State
     // The office process on which a load ahead was last started: should it die, the instances
     // of that process can still end without a word (their prints were all done before).
     std::optional<quint64> loadAheadOn;
+    int takenAhead = 0;
 
     // The load ahead's result. One that outlasts an open's deadline has hung the office, which
     // is stopped as a hung open would stop it.
@@ -502,6 +503,7 @@ struct UnoEngine::State
             if (model.is() && stampOf(hostPath) == std::optional<FileStamp>(ahead->stamp) &&
                 process.generation() == generation && process.isRunning()) {
                 ahead.reset();
+                ++takenAhead;
                 return model;
             }
         }
@@ -1353,6 +1355,11 @@ void UnoEngine::loadAhead(const QString& path)
     } catch (...) {
         // A load ahead that cannot even start is no one's concern.
     }
+}
+
+int UnoEngine::documentsTakenAhead() const
+{
+    return m_state->takenAhead;
 }
 
 void UnoEngine::discardLoadAhead()

@@ -53,6 +53,8 @@ class UnoEngine : public ExcelEngine
     qint64 enginePid() const;
     bool engineHeadless() const;
     qint64 engineResidentKiB() const;
+    // How many opens took a document loaded ahead, since the engine was made.
+    int documentsTakenAhead() const;
 
     struct State;
 
