@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -767,23 +768,46 @@ INSTANTIATE_TEST_SUITE_P(NamingAndLocation, ExportScriptNames,
 
 // Loading the next workbook ahead, during the wait after each workbook, on the real engine:
 // the next open takes the document only while the file and the list entry are unchanged.
+// The engine as the run sees it, telling the test when the run asks for a load ahead.
+class RequestHook : public ExcelEngine
+{
+  public:
+    explicit RequestHook(ExcelEngine& engine) : m(engine) {}
+    std::shared_ptr<ExcelApplication> createApplication() override { return m.createApplication(); }
+    std::shared_ptr<ExcelApplication> getActiveApplication() override { return m.getActiveApplication(); }
+    void loadAhead(const QString& path) override
+    {
+        m.loadAhead(path);
+        if (afterRequest)
+            std::exchange(afterRequest, nullptr)();
+    }
+    void discardLoadAhead() override { m.discardLoadAhead(); }
+    std::function<void()> afterRequest; // once, right after the next request
+    ExcelEngine& m;
+};
+
 class LoadAheadEndToEnd : public ExportEndToEnd
 {
   protected:
-    // Runs edit once, inside the wait after the first workbook (its PDF exists by then).
-    void duringFirstWait(std::function<void()> edit)
+    void SetUp() override
     {
-        m_fakes.ui.onProcessEvents = [this, edit, done = false]() mutable {
-            if (!done && !pdfsIn(m_out).isEmpty()) {
-                done = true;
-                edit();
-            }
-        };
+        ExportEndToEnd::SetUp();
+        m_hook = std::make_unique<RequestHook>(*m_engine);
+        m_fakes.engine = m_hook.get();
+        m_run = std::make_unique<ExportRun>(m_controls.controls(), m_fakes.services(), m_reporter);
     }
+    void TearDown() override
+    {
+        ExportEndToEnd::TearDown();
+        m_hook.reset();
+    }
+    // Runs edit once, in the wait after the first workbook, while the next one is loaded ahead.
+    void duringFirstWait(std::function<void()> edit) { m_hook->afterRequest = std::move(edit); }
     QString addText(const QString& name, const QString& text)
     {
         return addOds(name, {{u"Data"_s, {{text}}, true}});
     }
+    std::unique_ptr<RequestHook> m_hook;
 };
 
 TEST_F(LoadAheadEndToEnd, EveryWorkbookAfterTheFirstIsTakenFromTheLoadAhead)
