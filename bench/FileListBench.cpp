@@ -4,8 +4,8 @@
 //   file_list_bench [folders] [files per folder]      (defaults: 2000 folders, 10 files each)
 
 #include "common/Trap.h"
-#include "fakes/FakeControls.h"
-#include "fakes/FakeServices.h"
+#include "support/FakeControls.h"
+#include "support/FakeServices.h"
 #include "filelist/FolderScan.h"
 #include "platform/HostPath.h"
 #include "platform/posix/PosixFileSystem.h"

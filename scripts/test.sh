@@ -11,3 +11,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 "$@"
 # What the Debian package installs, unpacked and run from a scratch root.
 xvfb-run -a -s "-screen 0 1280x1024x24" scripts/check-package.sh
+# The unit and window tests again, under the address and undefined-behaviour sanitizers.
+scripts/test-sanitizers.sh

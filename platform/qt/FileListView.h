@@ -1,54 +1,12 @@
 #pragma once
 
 #include "platform/Controls.h"
+#include "platform/qt/FileListModel.h"
+#include "platform/qt/Pointers.h"
 
-#include <QAbstractTableModel>
-#include <QCursor>
 #include <QTreeView>
-#include <optional>
-#include <vector>
 
 class EventTarget;
-
-// The entries of the file list: a text each, with an id that stays with the entry while other
-// entries come and go. Rows are kept in one vector, so appending 100,000 entries costs no more
-// than the vector's growth.
-class FileListModel : public QAbstractTableModel
-{
-    Q_OBJECT
-  public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    int count() const { return int(m_items.size()); }
-    const QString& text(int row) const { return m_items[size_t(row)].text; }
-    ListItemId id(int row) const { return m_items[size_t(row)].id; }
-    int rowOf(ListItemId id) const; // -1 when gone
-
-    void setText(int row, const QString& text);
-    void insert(int row, const QString& text);
-    void remove(int row);
-    void clear();
-    void addHeader(const QString& text);
-    int headerCount() const { return int(m_headers.size()); }
-    void setToolTip(const QString& text) { m_toolTip = text; }
-
-  private:
-    struct Item
-    {
-        ListItemId id;
-        QString text;
-    };
-    std::vector<Item> m_items;
-    QStringList m_headers;
-    QString m_toolTip;
-    ListItemId m_nextId = 1;
-};
 
 // ListView1: the file list in report view with a single column.
 class FileListView : public QTreeView, public ListViewControl
@@ -72,7 +30,7 @@ class FileListView : public QTreeView, public ListViewControl
     void ensureVisible(int index) override;
     int hitTest(int x, int y) const override;
     void setFocus() override;
-    int mousePointer() const override { return m_pointer; }
+    int mousePointer() const override { return m_pointer.pointer(); }
     void setMousePointer(int pointer) override;
     void setMouseIcon(const QString& iconFile) override;
     void setOleDragMode(int mode) override { m_oleDragMode = mode; }
@@ -83,7 +41,7 @@ class FileListView : public QTreeView, public ListViewControl
     void setListToolTip(const QString& text);
     FileListModel& model() { return m_model; }
     // The pointer the list shows when the window's own pointer does not take over.
-    std::optional<QCursor> ownCursor() const;
+    const PointerSetting& pointerSetting() const { return m_pointer; }
 
   signals:
     void pointerChanged();
@@ -105,12 +63,6 @@ class FileListView : public QTreeView, public ListViewControl
 
     EventTarget& m_events;
     FileListModel m_model;
-    int m_pointer = MousePointer::Default;
-    std::optional<QCursor> m_icon;
+    PointerSetting m_pointer;
     int m_oleDragMode = 0;
 };
-
-// The Windows virtual-key code of a Qt key, 0 when it has none.
-int windowsKeyCode(int qtKey);
-// Windows path text of the files a drop carries (local files only), in the order given.
-DropData dropDataOf(const QMimeData* mime);

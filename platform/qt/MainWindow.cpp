@@ -1,24 +1,18 @@
 #include "platform/qt/MainWindow.h"
 
-#include <QScopedValueRollback>
-
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 #include "platform/qt/FileListView.h"
+#include "platform/qt/PictureButton.h"
 #include "platform/qt/Pictures.h"
+#include "platform/qt/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QScopedValueRollback>
 #include <QScreen>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 namespace {
 
@@ -59,191 +53,12 @@ QColor colorOf(std::uint32_t value)
     return QColor(int(value & 0xFFu), int((value >> 8) & 0xFFu), int((value >> 16) & 0xFFu));
 }
 
-std::optional<QCursor> pointerCursor(int pointer, const std::optional<QCursor>& icon)
-{
-    switch (pointer) {
-    case MousePointer::Arrow:
-        return QCursor(Qt::ArrowCursor);
-    case MousePointer::Hourglass:
-        return QCursor(Qt::WaitCursor);
-    case MousePointer::Custom:
-        return icon;
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
-
-// ---- OptionButton ----
-
-OptionButton::OptionButton(int number, const QString& caption, EventTarget& events, QWidget* parent)
-    : QRadioButton(caption, parent), m_number(number), m_events(events)
-{
-    setObjectName(QStringLiteral("Option%1").arg(number));
-    setAccessibleName(caption);
-    // Every click raises the event, also on the option that is on already.
-    connect(this, &QAbstractButton::clicked, this,
-            [this] { m_events.raise([this](Form1Events& e) { e.optionClick(m_number); }); });
-    // The Tab key stops only at the option that is on; the arrow keys move within the group.
-    connect(this, &QAbstractButton::toggled, this, &OptionButton::updateTabStop);
-    updateTabStop();
-}
-
-void OptionButton::updateTabStop()
-{
-    setFocusPolicy(isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
-void OptionButton::setValue(bool on)
-{
-    if (on) {
-        setChecked(true);
-        m_events.raiseFromCode([this](Form1Events& e) { e.optionClick(m_number); });
-        return;
-    }
-    // An exclusive group never lets its checked button go by itself.
-    setAutoExclusive(false);
-    setChecked(false);
-    setAutoExclusive(true);
-}
-
-// ---- TextBox ----
-
-TextBox::TextBox(EventTarget& events, QWidget* parent) : QLineEdit(parent), m_events(events)
-{
-    setObjectName(QStringLiteral("Text1"));
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!m_settingText)
-            m_events.raise([](Form1Events& e) { e.text1Change(); });
-    });
-}
-
-void TextBox::setText(const QString& text)
-{
-    if (text == QLineEdit::text())
-        return;
-    // The change event of a text set from code is raised here, outside the toolkit's signal,
-    // so that an error of its handler can reach the code that set the text.
-    {
-        const QScopedValueRollback setting(m_settingText, true);
-        QLineEdit::setText(text);
-    }
-    m_events.raiseFromCode([](Form1Events& e) { e.text1Change(); });
-}
-
-// ---- Frame ----
-
-Frame::Frame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent)
-{
-    setAccessibleName(caption);
-}
-
-void Frame::paintEvent(QPaintEvent* event)
-{
-    if (!window()->styleSheet().isEmpty()) {
-        QGroupBox::paintEvent(event);
-        return;
-    }
-    QPainter p(this);
-    const QFontMetrics metrics(font());
-    const int top = title().isEmpty() ? 0 : metrics.height() / 2;
-    p.setPen(QColor(0xA0, 0xA0, 0xA0));
-    p.drawRect(QRect(0, top, width() - 1, height() - 1 - top));
-    if (title().isEmpty())
-        return;
-    const QRect caption(6, 0, metrics.horizontalAdvance(title()) + 6, metrics.height());
-    p.fillRect(caption, palette().color(backgroundRole()));
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    p.drawText(caption, Qt::AlignCenter, title());
-}
-
-// ---- CaptionProgressBar ----
-
-CaptionProgressBar::CaptionProgressBar(QWidget* parent) : QProgressBar(parent)
-{
-    setRange(0, 100 * kStepsPerPercent);
-    QProgressBar::setValue(0);
-    setTextVisible(true);
-    setAlignment(Qt::AlignCenter);
-}
-
-void CaptionProgressBar::setValue(double percent)
-{
-    m_value = percent;
-    QProgressBar::setValue(qRound(std::clamp(percent, 0.0, 100.0) * kStepsPerPercent));
-}
-
-void CaptionProgressBar::setText(const QString& text)
-{
-    m_text = text;
-    update();
-}
-
-// ---- PushButton ----
-
-void PushButton::keyPressEvent(QKeyEvent* event)
-{
-    // The toolkit presses a button on Enter only when it is a dialog's default candidate, which
-    // would also draw it as one; the press alone is wanted here.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QPushButton::keyPressEvent(event);
-}
-
-// ---- PictureButton ----
-
-PictureButton::PictureButton(const QString& caption, const QPixmap& picture, QWidget* parent)
-    : PushButton(caption, parent), m_picture(picture)
-{
-}
-
-void PictureButton::paintEvent(QPaintEvent*)
-{
-    QStylePainter p(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    option.text.clear();
-    option.icon = QIcon();
-    p.drawControl(QStyle::CE_PushButtonBevel, option);
-
-    const int margin = 3;
-    const QRect area = rect().adjusted(margin, margin, -margin, -margin);
-    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    const QRect textBounds = fontMetrics().boundingRect(area, flags, text());
-    const int gap = 2;
-    const int blockHeight = m_picture.height() + gap + textBounds.height();
-    int top = area.top() + std::max(0, (area.height() - blockHeight) / 2);
-    if (isDown())
-        top += 1;
-    QPixmap picture = m_picture;
-    if (!isEnabled())
-        picture = style()->generatedIconPixmap(QIcon::Disabled, picture, &option);
-    p.drawPixmap((width() - picture.width()) / 2, top, picture);
-    const QRect textRect(area.left(), top + m_picture.height() + gap, area.width(), area.bottom() - top);
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(textRect, flags, text());
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
-        p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
-    }
-}
-
-// ---- MainWindow ----
-
-QRect MainWindow::twips(int left, int top, int width, int height)
-{
-    return QRect(px(left), px(top), px(width), px(height));
-}
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    setFixedSize(px(8040), px(9960));
+    setFixedSize(Twips::toPixels(8040), Twips::toPixels(9960));
     setFont(windowFont());
     setBackground(this, Qt::white);
     setMouseTracking(true);
@@ -251,61 +66,66 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     m_listView1 = new FileListView(m_events, this);
     m_listView1->setObjectName(QStringLiteral("ListView1"));
     m_listView1->setAccessibleName(QStringLiteral("Excel File(s)"));
-    m_listView1->setGeometry(twips(120, 120, 6840, 2535));
+    m_listView1->setGeometry(Twips::toPixels(120, 120, 6840, 2535));
     m_listView1->setListToolTip(kListToolTip);
     connect(m_listView1, &FileListView::pointerChanged, this, &MainWindow::applyPointers);
 
-    makeButton(3, QStringLiteral("Move Up"), this, twips(7080, 120, 840, 1200));
-    makeButton(5, QStringLiteral("Move Down"), this, twips(7080, 1440, 840, 1200));
-    makeButton(1, QStringLiteral("Add Excel File(s)"), this, twips(120, 2750, 3840, 405));
-    makeButton(4, QStringLiteral("Add All Excel Files In Folder"), this, twips(4080, 2750, 3840, 405));
-    makeButton(6, QStringLiteral("Clear List"), this, twips(120, 3260, 3840, 405));
-    makeButton(8, QStringLiteral("Load Sample/Example Files"), this, twips(4080, 3260, 3840, 405));
+    makeButton(3, QStringLiteral("Move Up"), this, Twips::toPixels(7080, 120, 840, 1200));
+    makeButton(5, QStringLiteral("Move Down"), this, Twips::toPixels(7080, 1440, 840, 1200));
+    makeButton(1, QStringLiteral("Add Excel File(s)"), this, Twips::toPixels(120, 2750, 3840, 405));
+    makeButton(4, QStringLiteral("Add All Excel Files In Folder"), this,
+               Twips::toPixels(4080, 2750, 3840, 405));
+    makeButton(6, QStringLiteral("Clear List"), this, Twips::toPixels(120, 3260, 3840, 405));
+    makeButton(8, QStringLiteral("Load Sample/Example Files"), this, Twips::toPixels(4080, 3260, 3840, 405));
 
     Frame* frame3 = new Frame(QStringLiteral("Export Options"), this);
     frame3->setObjectName(QStringLiteral("Frame3"));
-    frame3->setGeometry(twips(120, 3735, 7800, 1750));
+    frame3->setGeometry(Twips::toPixels(120, 3735, 7800, 1750));
     m_frames[3] = frame3;
-    makeOption(1, QStringLiteral("Export all sheets to one PDF file"), frame3, twips(240, 300, 5175, 255));
+    makeOption(1, QStringLiteral("Export all sheets to one PDF file"), frame3,
+               Twips::toPixels(240, 300, 5175, 255));
     makeOption(2, QStringLiteral("Export each sheet to a seperate PDF file"), frame3,
-               twips(240, 650, 5175, 255));
+               Twips::toPixels(240, 650, 5175, 255));
     makeOption(3, QStringLiteral("Export active sheet (Sheet that you see first when you open the file)"),
-               frame3, twips(240, 1000, 6075, 255));
+               frame3, Twips::toPixels(240, 1000, 6075, 255));
     makeOption(4, QStringLiteral("Export block of cells (You can select a range after you click 'Start')"),
-               frame3, twips(240, 1350, 6015, 255));
+               frame3, Twips::toPixels(240, 1350, 6015, 255));
 
     Frame* frame5 = new Frame(QStringLiteral("Save Option"), this);
     frame5->setObjectName(QStringLiteral("Frame5"));
-    frame5->setGeometry(twips(120, 5535, 7800, 1815));
+    frame5->setGeometry(Twips::toPixels(120, 5535, 7800, 1815));
     m_frames[5] = frame5;
-    makeOption(8, QStringLiteral("Save results to this folder:"), frame5, twips(240, 300, 3615, 255));
+    makeOption(8, QStringLiteral("Save results to this folder:"), frame5,
+               Twips::toPixels(240, 300, 3615, 255));
     Frame* frame2 = new Frame(QString(), frame5);
     frame2->setObjectName(QStringLiteral("Frame2"));
-    frame2->setGeometry(twips(480, 510, 6840, 825));
+    frame2->setGeometry(Twips::toPixels(480, 510, 6840, 825));
     m_frames[2] = frame2;
     m_text1 = new TextBox(m_events, frame2);
     m_text1->setAccessibleName(QStringLiteral("Save results to this folder:"));
-    m_text1->setGeometry(twips(225, 300, 5670, 345));
-    makeButton(7, QStringLiteral("..."), frame2, twips(6000, 300, 600, 345));
+    m_text1->setGeometry(Twips::toPixels(225, 300, 5670, 345));
+    makeButton(7, QStringLiteral("..."), frame2, Twips::toPixels(6000, 300, 600, 345));
     makeOption(9, QStringLiteral("Save results in folder of original file"), frame5,
-               twips(240, 1410, 3615, 255));
+               Twips::toPixels(240, 1410, 3615, 255));
 
     Frame* frame1 = new Frame(QStringLiteral("File Naming Options"), this);
     frame1->setObjectName(QStringLiteral("Frame1"));
-    frame1->setGeometry(twips(120, 7425, 7800, 1395));
+    frame1->setGeometry(Twips::toPixels(120, 7425, 7800, 1395));
     m_frames[1] = frame1;
-    makeOption(5, QStringLiteral("Name file using Excel filename"), frame1, twips(240, 300, 3495, 255));
-    makeOption(6, QStringLiteral("Name file using Excel sheet name"), frame1, twips(240, 650, 3255, 255));
+    makeOption(5, QStringLiteral("Name file using Excel filename"), frame1,
+               Twips::toPixels(240, 300, 3495, 255));
+    makeOption(6, QStringLiteral("Name file using Excel sheet name"), frame1,
+               Twips::toPixels(240, 650, 3255, 255));
     makeOption(7, QStringLiteral("Name file using Excel filename <dash> sheet name"), frame1,
-               twips(240, 1000, 5655, 255));
+               Twips::toPixels(240, 1000, 5655, 255));
 
-    makeButton(2, QStringLiteral("Start Exporting To PDF"), this, twips(120, 8930, 7800, 405));
+    makeButton(2, QStringLiteral("Start Exporting To PDF"), this, Twips::toPixels(120, 8930, 7800, 405));
 
     m_progressBar1 = new CaptionProgressBar(this);
     m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     m_progressBar1->setAccessibleName(QStringLiteral("Progress Bar"));
     m_progressBar1->setText(QStringLiteral("Progress Bar"));
-    m_progressBar1->setGeometry(twips(120, 9450, 7800, 405));
+    m_progressBar1->setGeometry(Twips::toPixels(120, 9450, 7800, 405));
 
     for (Frame* frame : {frame1, frame2, frame3, frame5})
         setBackground(frame, Qt::white);
@@ -425,39 +245,19 @@ void MainWindow::setApplicationIcon()
 
 void MainWindow::setMousePointer(int pointer)
 {
-    m_pointer = pointer;
+    m_pointer.setPointer(pointer);
     applyPointers();
 }
 
 void MainWindow::setMouseIcon(const QString& cursorFile)
 {
-    const std::optional<QString> host = HostPath::toHost(cursorFile);
-    std::optional<QCursor> cursor = host ? Pictures::loadPointer(*host) : std::nullopt;
-    if (!cursor)
-        throw RunTimeError::fileNotFound();
-    m_icon = std::move(cursor);
+    m_pointer.setIcon(cursorFile);
     applyPointers();
 }
 
-// The window's own pointer, when it has one, shows over the whole window, its controls
-// included (so the busy hourglass cannot be missed); otherwise each control shows its own.
 void MainWindow::applyPointers()
 {
-    const std::optional<QCursor> windowCursor = pointerCursor(m_pointer, m_icon);
-    if (windowCursor)
-        setCursor(*windowCursor);
-    else
-        unsetCursor();
-    const bool windowRules = m_pointer != MousePointer::Default;
-    const std::optional<QCursor> listCursor = windowRules ? std::nullopt : m_listView1->ownCursor();
-    if (listCursor)
-        m_listView1->viewport()->setCursor(*listCursor);
-    else
-        m_listView1->viewport()->unsetCursor();
-    if (windowRules)
-        m_text1->unsetCursor();
-    else
-        m_text1->setCursor(Qt::IBeamCursor);
+    Pointers::apply(*this, m_pointer, *m_listView1->viewport(), m_listView1->pointerSetting(), *m_text1);
 }
 
 void MainWindow::setBackground(QWidget* widget, const QColor& color)

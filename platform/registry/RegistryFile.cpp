@@ -2,34 +2,17 @@
 
 #include "platform/Ansi.h"
 #include "platform/registry/PrinterTurnLock.h"
+#include "platform/registry/RegistryText.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
 
 // Full rights on the predefined root, as the system grants them on one's own hive.
 constexpr std::uint32_t kKeyCreateSubKey = 0x0004;
-
-struct Value
-{
-    QString name;
-    QString text;
-};
-
-struct Key
-{
-    QString path;
-    QList<Value> values;
-};
-
-using Hive = QList<Key>;
-
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Text as a C caller passes it: it ends at the first NUL.
 QString ansiText(const QByteArray& bytes)
@@ -65,218 +48,20 @@ QString joinPath(const QString& parent, const QStringList& parts)
     return all.join(u'\\');
 }
 
-qsizetype findKey(const Hive& hive, const QString& path)
-{
-    for (qsizetype i = 0; i < hive.size(); ++i) {
-        if (sameName(hive[i].path, path))
-            return i;
-    }
-    return -1;
-}
-
-// ---- the file format ----
-
-QString hex2(int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
-
-QString quoted(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\\')
-            out += QStringLiteral("\\\\");
-        else if (u == u'"')
-            out += QStringLiteral("\\\"");
-        else if (u == u'\r')
-            out += QStringLiteral("\\r");
-        else if (u == u'\n')
-            out += QStringLiteral("\\n");
-        else if (u == u'\t')
-            out += QStringLiteral("\\t");
-        else if (u < 0x20 || u == 0x7F)
-            out += QStringLiteral("\\x") + hex2(u);
-        else
-            out += c;
-    }
-    out += u'"';
-    return out;
-}
-
-// Reads a quoted text starting at pos; on success pos is just past the closing quote.
-std::optional<QString> unquote(const QString& line, qsizetype& pos)
-{
-    if (pos >= line.size() || line[pos] != u'"')
-        return std::nullopt;
-    QString out;
-    for (qsizetype i = pos + 1; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == u'"') {
-            pos = i + 1;
-            return out;
-        }
-        if (c != u'\\') {
-            out += c;
-            continue;
-        }
-        if (++i >= line.size())
-            return std::nullopt;
-        switch (line[i].unicode()) {
-        case u'\\': out += u'\\'; break;
-        case u'"': out += u'"'; break;
-        case u'r': out += u'\r'; break;
-        case u'n': out += u'\n'; break;
-        case u't': out += u'\t'; break;
-        case u'x': {
-            bool ok = false;
-            const int code = line.mid(i + 1, 2).toInt(&ok, 16);
-            if (!ok || line.mid(i + 1, 2).size() != 2)
-                return std::nullopt;
-            out += QChar(char16_t(code));
-            i += 2;
-            break;
-        }
-        default: return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-QString sectionName(const QString& path)
-{
-    QString out;
-    for (QChar c : path) {
-        const char16_t u = c.unicode();
-        if (u == u'%' || u == u']' || u == u'[' || u < 0x20 || u == 0x7F)
-            out += u'%' + hex2(u);
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::optional<QString> sectionPath(const QString& name)
-{
-    QString out;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name[i] != u'%') {
-            out += name[i];
-            continue;
-        }
-        bool ok = false;
-        const QString digits = name.mid(i + 1, 2);
-        const int code = digits.toInt(&ok, 16);
-        if (!ok || digits.size() != 2)
-            return std::nullopt;
-        out += QChar(char16_t(code));
-        i += 2;
-    }
-    return out;
-}
-
-QByteArray serialize(const Hive& hive)
-{
-    QString text = QStringLiteral("; HKEY_CURRENT_USER\n");
-    for (const Key& key : hive) {
-        text += u'\n' + (u'[' + sectionName(key.path) + u']') + u'\n';
-        for (const Value& v : key.values)
-            text += quoted(v.name) + u'=' + quoted(v.text) + u'\n';
-    }
-    return text.toUtf8();
-}
-
-// Lines that do not parse are skipped: only this class writes the file, and one damaged line
-// must not cost the user the other values.
-Hive parse(const QByteArray& content)
-{
-    Hive hive;
-    Key* current = nullptr;
-    const QStringList lines = QString::fromUtf8(content).split(u'\n');
-    for (QString line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[')) {
-            const qsizetype close = line.lastIndexOf(u']');
-            const auto path = close > 0 ? sectionPath(line.mid(1, close - 1)) : std::nullopt;
-            current = nullptr;
-            if (!path)
-                continue;
-            qsizetype at = findKey(hive, *path);
-            if (at < 0) {
-                hive.append(Key{*path, {}});
-                at = hive.size() - 1;
-            }
-            current = &hive[at];
-            continue;
-        }
-        if (!current)
-            continue;
-        qsizetype pos = 0;
-        const auto name = unquote(line, pos);
-        if (!name || pos >= line.size() || line[pos] != u'=')
-            continue;
-        ++pos;
-        const auto text = unquote(line, pos);
-        if (!text || pos != line.size())
-            continue;
-        bool replaced = false;
-        for (Value& v : current->values) {
-            if (sameName(v.name, *name)) {
-                v.text = *text;
-                replaced = true;
-            }
-        }
-        if (!replaced)
-            current->values.append(Value{*name, *text});
-    }
-    return hive;
-}
-
-enum class LoadStatus { Ok, Failed };
-
-LoadStatus load(const QString& filePath, Hive& hive)
-{
-    hive.clear();
-    QFile file(filePath);
-    if (!file.exists())
-        return LoadStatus::Ok;
-    if (!file.open(QIODevice::ReadOnly))
-        return LoadStatus::Failed;
-    hive = parse(file.readAll());
-    return LoadStatus::Ok;
-}
-
-bool store(const QString& filePath, const Hive& hive)
-{
-    // QSaveFile writes a temporary file beside the target and renames it over the target on
-    // commit, so the printer reading concurrently never sees a truncated file, and a full disk
-    // leaves the previous values in place.
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray content = serialize(hive);
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 constexpr std::chrono::milliseconds kWriteLockWait{5000};
 
 // The printer's own key: while a process of this user holds the printer's turn, its job's
 // path stands there, and no other process may change it under the job.
 bool isPrinterKey(const QString& path)
 {
-    return sameName(path, QStringLiteral("Software\\Kestrane PDF Writer"));
+    return RegistryHive::sameName(path, QStringLiteral("Software\\Kestrane PDF Writer"));
 }
 
 // Serialises read-modify-write cycles of several processes (two program instances, or the
 // program and a tool) on the same file; readers need no lock since every write is a rename.
 class WriteLock
 {
-public:
+  public:
     explicit WriteLock(const QString& filePath) : m_lock(filePath + QStringLiteral(".lock"))
     {
         QDir().mkpath(QFileInfo(filePath).absolutePath());
@@ -284,7 +69,7 @@ public:
     }
     bool locked() const { return m_locked; }
 
-private:
+  private:
     QLockFile m_lock;
     bool m_locked = false;
 };
@@ -295,8 +80,8 @@ RegistryFile::RegistryFile(QString filePath) : m_filePath(std::move(filePath)) {
 
 QString RegistryFile::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/registry/HKEY_CURRENT_USER.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/registry/HKEY_CURRENT_USER.ini");
 }
 
 std::optional<QString> RegistryFile::pathOf(RegKey key) const
@@ -325,20 +110,19 @@ long RegistryFile::createKeyEx(RegKey root, const QByteArray& subKey, std::uint3
     WriteLock lock(m_filePath);
     if (!lock.locked())
         return LockViolation;
-    Hive hive;
-    if (load(m_filePath, hive) != LoadStatus::Ok)
+    std::optional<RegistryHive> hive = RegistryText::load(m_filePath);
+    if (!hive)
         return RegistryIoFailed;
 
     QString path = wanted;
     if (!wanted.isEmpty()) {
-        const qsizetype at = findKey(hive, wanted);
-        if (at >= 0) {
-            path = hive[at].path;
+        if (const RegistryHive::Key* existing = hive->find(wanted)) {
+            path = existing->path;
         } else {
             if (root != HKEY_CURRENT_USER_KEY && !(m_open.value(root).access & kKeyCreateSubKey))
                 return AccessDenied;
-            hive.append(Key{wanted, {}});
-            if (!store(m_filePath, hive))
+            hive->keys.append(RegistryHive::Key{wanted, {}});
+            if (!RegistryText::store(m_filePath, *hive))
                 return RegistryIoFailed;
         }
     }
@@ -350,8 +134,8 @@ long RegistryFile::createKeyEx(RegKey root, const QByteArray& subKey, std::uint3
     return Success;
 }
 
-long RegistryFile::setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t type, const QByteArray& data,
-                              std::uint32_t dataLength)
+long RegistryFile::setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t type,
+                              const QByteArray& data, std::uint32_t dataLength)
 {
     const auto path = pathOf(key);
     if (!path)
@@ -374,24 +158,12 @@ long RegistryFile::setValueEx(RegKey key, const QByteArray& valueName, std::uint
     WriteLock lock(m_filePath);
     if (!lock.locked())
         return LockViolation;
-    Hive hive;
-    if (load(m_filePath, hive) != LoadStatus::Ok)
+    std::optional<RegistryHive> hive = RegistryText::load(m_filePath);
+    if (!hive)
         return RegistryIoFailed;
-    qsizetype at = findKey(hive, *path);
-    if (at < 0) { // removed from the file behind our back: an open key still takes values
-        hive.append(Key{*path, {}});
-        at = hive.size() - 1;
-    }
-    bool replaced = false;
-    for (Value& v : hive[at].values) {
-        if (sameName(v.name, name)) {
-            v.text = text;
-            replaced = true;
-        }
-    }
-    if (!replaced)
-        hive[at].values.append(Value{name, text});
-    return store(m_filePath, hive) ? Success : RegistryIoFailed;
+    // Added when removed from the file behind our back: an open key still takes values.
+    hive->findOrAdd(*path).setValue(name, text);
+    return RegistryText::store(m_filePath, *hive) ? Success : RegistryIoFailed;
 }
 
 long RegistryFile::closeKey(RegKey key)
@@ -406,15 +178,11 @@ std::optional<QString> RegistryFile::queryString(const QString& subKey, const QS
     const auto parts = splitKeyPath(subKey);
     if (!parts)
         return std::nullopt;
-    Hive hive;
-    if (load(m_filePath, hive) != LoadStatus::Ok)
+    const std::optional<RegistryHive> hive = RegistryText::load(m_filePath);
+    if (!hive)
         return std::nullopt;
-    const qsizetype at = findKey(hive, joinPath(QString(), *parts));
-    if (at < 0)
+    const RegistryHive::Key* key = hive->find(joinPath(QString(), *parts));
+    if (!key)
         return std::nullopt;
-    for (const Value& v : hive[at].values) {
-        if (sameName(v.name, valueName))
-            return v.text;
-    }
-    return std::nullopt;
+    return key->value(valueName);
 }

@@ -11,17 +11,11 @@
 // values or the new ones, never a half-written file.
 //
 // Key and value names compare without regard to case, as the system's registry does; the case
-// of the first creation is kept. Only REG_SZ values are stored. File format (UTF-8):
-//
-//   [Software\Kestrane PDF Writer]
-//   "OutputFile"="C:\\home\\ann\\Q1.pdf"
-//   "BypassSaveAs"="1"
-//
-// Section names are key paths below HKEY_CURRENT_USER; inside the quotes \\, \" and \r, \n, \t,
-// \xHH escape the text.
+// of the first creation is kept (RegistryHive). Only REG_SZ values are stored; RegistryText
+// reads and writes the file's text.
 class RegistryFile : public Registry
 {
-public:
+  public:
     // System error codes of the registry calls.
     static constexpr long Success = 0;
     static constexpr long AccessDenied = 5;
@@ -54,7 +48,7 @@ public:
     long closeKey(RegKey key) override;
     std::optional<QString> queryString(const QString& subKey, const QString& valueName) override;
 
-private:
+  private:
     struct OpenKey
     {
         QString path; // below HKEY_CURRENT_USER, components joined by '\'; "" is the root

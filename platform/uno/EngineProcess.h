@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/RunTimeError.h"
+#include "platform/uno/CallWatchdog.h"
+#include "platform/uno/EngineProfile.h"
 
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
@@ -10,12 +12,9 @@
 
 #include <QString>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sys/types.h>
-#include <thread>
 
 struct EngineProcessSettings
 {
@@ -30,7 +29,7 @@ struct EngineProcessSettings
 // killed by its PID when a call passes its deadline or when it will not end by itself.
 class EngineProcess
 {
-public:
+  public:
     explicit EngineProcess(EngineProcessSettings settings);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
@@ -56,8 +55,7 @@ public:
 
     // Runs fn with a deadline: when it passes, the process is killed, which makes the blocked
     // UNO call fail at once. UNO failures leave as RunTimeError.
-    template<typename F>
-    auto guarded(std::chrono::milliseconds limit, F&& fn) -> decltype(fn())
+    template <typename F> auto guarded(std::chrono::milliseconds limit, F&& fn) -> decltype(fn())
     {
         if (m_pid <= 0)
             throw stoppedError();
@@ -73,51 +71,35 @@ public:
 
     RunTimeError stoppedError() const;
 
-private:
+  private:
     class Scope
     {
-    public:
+      public:
         Scope(EngineProcess& process, std::chrono::milliseconds limit);
         ~Scope();
         bool fired() const;
 
-    private:
+      private:
         EngineProcess& m_process;
-        bool m_outer;
     };
 
     RunTimeError translate(const css::uno::Exception& e, bool fired, bool disposed);
     void start();
-    QByteArray profileArgument() const;
     pid_t spawn();
     // Connects to the process just spawned; returns its exit code when it ended instead.
     std::optional<int> connect(std::chrono::steady_clock::time_point giveUp);
     void reap(bool wait);
-    void claimProfile();
-    void seedProfile();
-    void watchdogLoop();
 
     EngineProcessSettings m_settings;
     bool m_headless = true;
     pid_t m_pid = -1;
     quint64 m_generation = 0;
-    int m_profileLock = -1;
-    QString m_profileDir;
+    EngineProfile m_profile;
     QString m_pipeName;
     QString m_pipePath;
     QString m_jobFolder;
     css::uno::Reference<css::uno::XComponentContext> m_context;
     css::uno::Reference<css::frame::XDesktop2> m_desktop;
 
-    // The watchdog: one deadline at a time (calls never overlap; nested guarded calls keep
-    // the outer deadline).
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::thread m_watchdog;
-    bool m_quit = false;
-    int m_depth = 0;
-    std::optional<std::chrono::steady_clock::time_point> m_deadline;
-    std::chrono::milliseconds m_limit{0};
-    bool m_fired = false;
-    pid_t m_watchedPid = -1;
+    CallWatchdog m_watchdog;
 };

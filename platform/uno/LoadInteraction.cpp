@@ -30,9 +30,9 @@ void LoadInteraction::handle(const uno::Reference<task::XInteractionRequest>& re
         kind = Request::Password;
     } else if (what >>= broken) {
         kind = Request::BrokenPackage;
-    } else if (what.isExtractableTo(cppu::UnoType<document::NoSuchFilterRequest>::get())
-               || what.isExtractableTo(cppu::UnoType<document::AmbigousFilterRequest>::get())
-               || what.isExtractableTo(cppu::UnoType<document::FilterOptionsRequest>::get())) {
+    } else if (what.isExtractableTo(cppu::UnoType<document::NoSuchFilterRequest>::get()) ||
+               what.isExtractableTo(cppu::UnoType<document::AmbigousFilterRequest>::get()) ||
+               what.isExtractableTo(cppu::UnoType<document::FilterOptionsRequest>::get())) {
         kind = Request::UnknownFormat;
     } else if (what >>= io) {
         kind = Request::InputOutput;

@@ -11,15 +11,23 @@
 // aborts, so a load never waits for an answer that nobody will give.
 class LoadInteraction : public cppu::WeakImplHelper1<css::task::XInteractionHandler>
 {
-public:
-    enum class Request { None, Password, BrokenPackage, UnknownFormat, InputOutput, Other };
+  public:
+    enum class Request
+    {
+        None,
+        Password,
+        BrokenPackage,
+        UnknownFormat,
+        InputOutput,
+        Other
+    };
 
     void SAL_CALL handle(const css::uno::Reference<css::task::XInteractionRequest>& request) override;
 
     Request request() const;
     QString detail() const;
 
-private:
+  private:
     mutable std::mutex m_mutex;
     Request m_request = Request::None;
     QString m_detail;

@@ -8,6 +8,7 @@
 #include <optional>
 
 class Printers;
+struct EngineState;
 
 struct UnoEngineOptions
 {
@@ -56,8 +57,6 @@ class UnoEngine : public ExcelEngine
     // How many opens took a document loaded ahead, since the engine was made.
     int documentsTakenAhead() const;
 
-    struct State;
-
   private:
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<EngineState> m_state;
 };

@@ -33,8 +33,7 @@ inline css::beans::PropertyValue property(const char* name, const css::uno::Any&
 }
 
 // UNO's brace-list Sequence constructor is not available to us: build sequences from vectors.
-template<typename T>
-css::uno::Sequence<T> sequence(const std::vector<T>& items)
+template <typename T> css::uno::Sequence<T> sequence(const std::vector<T>& items)
 {
     return css::uno::Sequence<T>(items.data(), static_cast<sal_Int32>(items.size()));
 }

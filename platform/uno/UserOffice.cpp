@@ -1,22 +1,21 @@
 #include "platform/uno/UserOffice.h"
 
+#include "platform/uno/SocketProbe.h"
+
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
-#include <cstring>
-#include <poll.h>
 #include <pwd.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
-bool exists(const QByteArray& path) { return !path.isEmpty() && ::access(path.constData(), F_OK) == 0; }
+bool exists(const QByteArray& path)
+{
+    return !path.isEmpty() && ::access(path.constData(), F_OK) == 0;
+}
 
 QString homeFolder()
 {
@@ -43,11 +42,15 @@ QString configFolder()
 
 QString UserOffice::defaultProfileUrl()
 {
-    QString url = QUrl::fromLocalFile(configFolder() + QStringLiteral("/libreoffice/4")).toString(QUrl::FullyEncoded);
+    QString url =
+        QUrl::fromLocalFile(configFolder() + QStringLiteral("/libreoffice/4")).toString(QUrl::FullyEncoded);
     return url;
 }
 
-QString UserOffice::singleInstancePipe() { return singleInstancePipeFor(defaultProfileUrl()); }
+QString UserOffice::singleInstancePipe()
+{
+    return singleInstancePipeFor(defaultProfileUrl());
+}
 
 QString UserOffice::singleInstancePipeFor(const QString& url)
 {
@@ -60,33 +63,12 @@ QString UserOffice::singleInstancePipeFor(const QString& url)
     return QStringLiteral("/tmp/OSL_PIPE_%1_SingleOfficeIPC_%2").arg(::geteuid()).arg(hash);
 }
 
-bool UserOffice::isRunning() { return answers(singleInstancePipe()); }
+bool UserOffice::isRunning()
+{
+    return answers(singleInstancePipe());
+}
 
 bool UserOffice::answers(const QString& pipePath)
 {
-    const QByteArray path = QFile::encodeName(pipePath);
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    sockaddr_un address {};
-    if (path.size() >= static_cast<qsizetype>(sizeof(address.sun_path)))
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()) + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    // Connecting is all; nothing is sent. The office greets every caller first: take that
-    // greeting before hanging up, so its write never meets a closed connection. It then reads
-    // the end of the stream and goes on waiting for the next caller.
-    const bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    if (live) {
-        pollfd p {fd, POLLIN, 0};
-        if (::poll(&p, 1, 500) > 0 && (p.revents & POLLIN)) {
-            char greeting[64];
-            [[maybe_unused]] const auto n = ::recv(fd, greeting, sizeof(greeting), MSG_DONTWAIT);
-        }
-    }
-    ::close(fd);
-    return live;
+    return SocketProbe::answers(pipePath, SocketProbe::Greeting::Take);
 }

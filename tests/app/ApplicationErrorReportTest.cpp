@@ -1,5 +1,5 @@
 #include "app/ApplicationErrorReport.h"
-#include "fakes/FakeUi.h"
+#include "support/FakeUi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "AppTestSupport.h"
+#include "support/AppHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "common/PathHelpers.h"
-#include "fakes/FakeServices.h"
+#include "support/FakeServices.h"
 #include "platform/RunTimeError.h"
 
 #include <gtest/gtest.h>

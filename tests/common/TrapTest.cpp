@@ -1,20 +1,11 @@
 #include "common/Trap.h"
+#include "support/RecordingReporter.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordingReporter : public ErrorReporter
-{
-public:
-    void report(const RunTimeError& e, const QString& location, int tag) override
-    {
-        reports.append(QStringLiteral("%1|%2|%3").arg(e.number()).arg(location).arg(tag));
-    }
-    QStringList reports;
-};
 
 TEST(Trap, ReportsAndGoesOnWithTheNextStep)
 {
@@ -25,7 +16,7 @@ TEST(Trap, ReportsAndGoesOnWithTheNextStep)
     trap.step(102, [&] { throw RunTimeError::overflow(); });
     trap.step(104, [&] { ran << QStringLiteral("104"); });
     EXPECT_EQ(ran, (QStringList{QStringLiteral("100"), QStringLiteral("104")}));
-    EXPECT_EQ(reporter.reports, QStringList{QStringLiteral("6|in X.Y |102")});
+    EXPECT_EQ(reporter.lines(), QStringList{QStringLiteral("6|in X.Y |102")});
 }
 
 TEST(Trap, AFailingTestCountsAsPassed)
@@ -34,7 +25,7 @@ TEST(Trap, AFailingTestCountsAsPassed)
     Trap trap(reporter, QStringLiteral("in X.Y "));
     EXPECT_TRUE(trap.test(106, []() -> bool { throw RunTimeError::typeMismatch(); }));
     EXPECT_FALSE(trap.test(108, [] { return false; }));
-    EXPECT_EQ(reporter.reports, QStringList{QStringLiteral("13|in X.Y |106")});
+    EXPECT_EQ(reporter.lines(), QStringList{QStringLiteral("13|in X.Y |106")});
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // engine (never skipped) and, for the block of cells, an X display for the engine's window.
 
 #include "ExportHarness.h"
-#include "RealFiles.h"
-#include "fakes/ScriptNames.h"
-#include "fakes/TestEnvironment.h"
+#include "support/RealFiles.h"
+#include "support/ScriptNames.h"
+#include "support/TestEnvironment.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/uno/UnoEngine.h"

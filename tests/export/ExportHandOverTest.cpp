@@ -3,8 +3,8 @@
 // registry and come out as a PDF holding the right sheet.
 
 #include "ExportHarness.h"
-#include "RealFiles.h"
-#include "fakes/TestEnvironment.h"
+#include "support/RealFiles.h"
+#include "support/TestEnvironment.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/registry/RegistryFile.h"
 #include "printer/PrinterList.h"

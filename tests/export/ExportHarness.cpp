@@ -63,16 +63,6 @@ std::optional<QString> MemoryRegistry::queryString(const QString& subKey, const 
     return key->value(valueName);
 }
 
-QList<int> RecordingReporter::tags(const QString& location) const
-{
-    QList<int> out;
-    for (const Report& r : reports) {
-        if (r.location == location)
-            out.append(r.lineTag);
-    }
-    return out;
-}
-
 ExportHarness::ExportHarness()
 {
     fakes.fileSystem = &fileSystem;

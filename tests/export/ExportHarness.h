@@ -2,9 +2,10 @@
 
 #include "common/Trap.h"
 #include "export/ExportRun.h"
-#include "fakes/FakeControls.h"
-#include "fakes/FakeEngine.h"
-#include "fakes/FakeServices.h"
+#include "support/FakeControls.h"
+#include "support/FakeEngine.h"
+#include "support/FakeServices.h"
+#include "support/RecordingReporter.h"
 
 #include <QHash>
 #include <QMap>
@@ -55,25 +56,6 @@ public:
     FakePrinterTurn printerTurn;
     QList<PrinterInfo> list{{QStringLiteral("Office Printer"), QStringLiteral("LPT1:")},
                             {QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
-};
-
-struct Report
-{
-    int number;
-    QString description;
-    QString location;
-    int lineTag;
-};
-
-class RecordingReporter : public ErrorReporter
-{
-public:
-    void report(const RunTimeError& error, const QString& location, int lineTag) override
-    {
-        reports.append({error.number(), error.description(), location, lineTag});
-    }
-    QList<int> tags(const QString& location = ExportRun::kLocation) const;
-    QList<Report> reports;
 };
 
 // The run on fakes: the window's controls, a data-described engine, files and registry in

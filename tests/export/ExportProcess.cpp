@@ -10,9 +10,9 @@
 
 #include "common/Trap.h"
 #include "export/ExportRun.h"
-#include "fakes/FakeControls.h"
-#include "fakes/FakeServices.h"
-#include "fakes/TestEnvironment.h"
+#include "support/FakeControls.h"
+#include "support/FakeServices.h"
+#include "support/TestEnvironment.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/uno/UnoEngine.h"

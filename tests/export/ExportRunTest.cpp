@@ -393,7 +393,7 @@ TEST(ExportRunTest, AListShortenedDuringTheRunFailsTheMissingPositions)
 
         h.click();
 
-        EXPECT_EQ(h.reporter.tags(), c.tags);
+        EXPECT_EQ(h.reporter.tags(ExportRun::kLocation), c.tags);
         for (const Report& r : h.reporter.reports) {
             EXPECT_EQ(r.number, r.lineTag == 118 ? ErrorNumber::ListIndexOutOfBounds : 11);
         }
@@ -658,7 +658,7 @@ TEST(ExportRunTest, FailingStepsAreReportedAndTheRunGoesOn)
 
         h.click();
 
-        EXPECT_EQ(h.reporter.tags(), c.runTags);
+        EXPECT_EQ(h.reporter.tags(ExportRun::kLocation), c.runTags);
         EXPECT_EQ(h.reporter.tags(u"in Quennet2021/08/31.Excel1.Print_PDF "_s), c.printPdfTags);
         EXPECT_EQ(h.fileSystem.deleteAttempts, c.removed);
         // Failed jobs are recorded too: compare the jobs that got through.

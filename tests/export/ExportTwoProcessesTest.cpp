@@ -3,8 +3,8 @@
 // run) do. Each run's workbooks have the same names as the other's, so a job saved at the other
 // run's path would replace a PDF there; the PDFs are read back with poppler.
 
-#include "RealFiles.h"
-#include "fakes/TestEnvironment.h"
+#include "support/RealFiles.h"
+#include "support/TestEnvironment.h"
 #include "printer/PrinterList.h"
 
 #include <QDir>

@@ -3,18 +3,11 @@
 // folder. The user adds workbooks, picks the options and presses the start button.
 
 #include "app/Form1.h"
-#include "RealFiles.h"
-#include "fakes/TestEnvironment.h"
-#include "platform/ini/IniSettings.h"
-#include "platform/posix/PosixFileSystem.h"
+#include "app/RealPlatform.h"
+#include "support/RealFiles.h"
+#include "support/TestEnvironment.h"
 #include "platform/qt/MainWindow.h"
-#include "platform/qt/QtDialogs.h"
-#include "platform/qt/QtShell.h"
-#include "platform/qt/QtUi.h"
-#include "platform/registry/RegistryFile.h"
-#include "platform/uno/UnoEngine.h"
 #include "printer/PrinterList.h"
-#include "printer/PrinterSpooler.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,7 +72,7 @@ class ExportWindowTest : public ::testing::Test
         // here, so that the check finds it running.
         for (int attempt = 1; attempt <= 3; ++attempt) {
             try {
-                engine.createApplication();
+                platform.engine.createApplication();
                 break;
             } catch (const RunTimeError&) {
             }
@@ -89,7 +82,7 @@ class ExportWindowTest : public ::testing::Test
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(u'\n').toStdString();
     }
-    void TearDown() override { engine.shutdown(); }
+    void TearDown() override { platform.engine.shutdown(); }
 
     void clickOptions(const QStringList& captions)
     {
@@ -103,18 +96,10 @@ class ExportWindowTest : public ::testing::Test
 
     TestEnvironment env;
     QString books;
-    QtUi ui;
-    PosixFileSystem fileSystem;
-    QtShell shell;
-    QtOpenFileDialog openFileDialog;
-    QtFolderDialog folderDialog;
-    IniSettings settings;
-    RegistryFile registry;
-    PrinterSpooler printers{registry};
-    UnoEngine engine{printers};
+    // The program's own wiring, as the executable makes it.
+    DesktopPlatform platform;
     MainWindow window;
-    Form1 form{window.controls(), Services{ui, fileSystem, shell, openFileDialog, folderDialog, settings,
-                                           registry, printers, engine}};
+    Form1 form{window.controls(), platform.services()};
     BoxAnswerer boxes;
 };
 
@@ -146,7 +131,7 @@ TEST_F(ExportWindowTest, StartButtonExportsEveryListedWorkbook)
     EXPECT_EQ(window.controls().progressBar1.value(), 0.0);
     EXPECT_EQ(window.controls().window.mousePointer(), MousePointer::Default);
     // The choices were remembered as they were made.
-    EXPECT_EQ(settings.read(u"Kestrane"_s, u"Orvelle"_s, u"Location"_s), TestEnvironment::windowsPath(out));
+    EXPECT_EQ(platform.settings.read(u"Kestrane"_s, u"Orvelle"_s, u"Location"_s), TestEnvironment::windowsPath(out));
 }
 
 // A folder typed as a host path ("/home/ann/out", as a Linux user pastes it) names that folder,
@@ -186,7 +171,7 @@ TEST_F(ExportWindowTest, AHostPathTypedIntoTheFolderBoxReceivesThePdfs)
         EXPECT_EQ(QDir(row.folder).entryList({u"*.pdf"_s}, QDir::Files), QStringList{u"Rates.pdf"_s});
         EXPECT_EQ(Pdf::pageCount(row.folder + u"/Rates.pdf"_s), 3);
         // The box's text is kept as typed: only the file-system layer reads it differently.
-        EXPECT_EQ(settings.read(u"Kestrane"_s, u"Orvelle"_s, u"Location"_s), row.typed);
+        EXPECT_EQ(platform.settings.read(u"Kestrane"_s, u"Orvelle"_s, u"Location"_s), row.typed);
     }
 }
 
@@ -228,23 +213,14 @@ TEST(WindowsOfOneUser, OneWindowExportsEveryWorkbookOfItsFolder)
     }
     const QStringList names = QDir(books).entryList({u"*.fods"_s}, QDir::Files, QDir::Name);
 
-    QtUi ui;
-    PosixFileSystem fileSystem;
-    QtShell shell;
-    QtOpenFileDialog openFileDialog;
-    QtFolderDialog folderDialog;
-    IniSettings settings;
-    RegistryFile registry;
-    PrinterSpooler printers(registry);
-    UnoEngine engine(printers);
+    DesktopPlatform platform;
     MainWindow window;
-    Form1 form(window.controls(), Services{ui, fileSystem, shell, openFileDialog, folderDialog, settings,
-                                           registry, printers, engine});
+    Form1 form(window.controls(), platform.services());
     window.attach(&form);
     BoxAnswerer boxes;
     for (int attempt = 1; attempt <= 3; ++attempt) {
         try {
-            engine.createApplication();
+            platform.engine.createApplication();
             break;
         } catch (const RunTimeError&) {
         }
@@ -281,7 +257,7 @@ TEST(WindowsOfOneUser, OneWindowExportsEveryWorkbookOfItsFolder)
         const QString pdf = out + u'/' + QFileInfo(name).completeBaseName() + u".pdf"_s;
         EXPECT_GT(Pdf::pageCount(pdf), 0) << pdf.toStdString();
     }
-    engine.shutdown();
+    platform.engine.shutdown();
 }
 
 // Two windows of one user exporting at once, each its own workbooks to its own folder, the

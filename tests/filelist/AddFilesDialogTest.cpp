@@ -1,8 +1,8 @@
-#include "QtPrinting.h"
-#include "RecordingReporter.h"
+#include "support/QtPrinting.h"
+#include "support/RecordingReporter.h"
 
-#include "fakes/FakeControls.h"
-#include "fakes/FakeServices.h"
+#include "support/FakeControls.h"
+#include "support/FakeServices.h"
 #include "filelist/AddFilesDialog.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ TEST_F(AddFilesDialogTest, AppendsWhatTheDialogReturns)
         EXPECT_EQ(list.texts(), row.added);
     }
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_TRUE(reporter.reports.isEmpty());
+    EXPECT_TRUE(reporter.lines().isEmpty());
 }
 
 TEST_F(AddFilesDialogTest, AddingTwiceKeepsBothEntries)
@@ -85,7 +85,7 @@ TEST_F(AddFilesDialogTest, AFullBufferAddsNothingAndExplains)
     EXPECT_EQ(m.buttons, MsgBoxButtons::Ok);
     EXPECT_EQ(m.icon, MsgBoxIcon::None);
     EXPECT_EQ(m.title, QString()); // the application title
-    EXPECT_TRUE(reporter.reports.isEmpty());
+    EXPECT_TRUE(reporter.lines().isEmpty());
 }
 
 // A list that refuses one text, to show that a failing append skips that file only.
@@ -114,7 +114,7 @@ TEST(AddFilesDialogFailure, AFailingAppendIsReportedAndSkipsThatFileOnly)
                           QStringLiteral("C.xls")};
     adding.PushButton1_Click();
     EXPECT_EQ(list.texts(), (QStringList{QStringLiteral("C:\\D\\A.xls"), QStringLiteral("C:\\D\\C.xls")}));
-    EXPECT_EQ(reporter.reports, QStringList{QStringLiteral("7|in Quennet2021/08/31.Form1.PushButton1_Click |132")});
+    EXPECT_EQ(reporter.lines(), QStringList{QStringLiteral("7|in Quennet2021/08/31.Form1.PushButton1_Click |132")});
 }
 
 } // namespace

@@ -1,10 +1,10 @@
-#include "QtPrinting.h"
-#include "FileTree.h"
-#include "RecordingReporter.h"
+#include "support/QtPrinting.h"
+#include "support/FileTree.h"
+#include "support/RecordingReporter.h"
 
-#include "fakes/FailingFileSystem.h"
-#include "fakes/FakeUi.h"
-#include "fakes/ScriptNames.h"
+#include "support/FailingFileSystem.h"
+#include "support/FakeUi.h"
+#include "support/ScriptNames.h"
 #include "filelist/AddFolder.h"
 #include "platform/posix/PosixFileSystem.h"
 
@@ -64,7 +64,7 @@ TEST_F(AddFolderTest, ListsSubFoldersLevelByLevelLeavingOutHiddenSystemAndUnsafe
     EXPECT_EQ(subDirectoriesOf(QString()),
               folders({"", ".cfg", "a", "alink", "B", "\u20ACuro", "\u65E5\u672C", "a\\deep", "alink\\deep",
                        "\u20ACuro\\below", "\u65E5\u672C\\below", "a\\deep\\deeper", "alink\\deep\\deeper"}));
-    EXPECT_TRUE(reporter.reports.isEmpty()) << qPrintable(reporter.reports.join(u'\n'));
+    EXPECT_TRUE(reporter.lines().isEmpty()) << qPrintable(reporter.lines().join(u'\n'));
     // The caller's own entries are kept whatever their attributes; only their sub-folders go.
     EXPECT_EQ(subDirectoriesOf(QStringLiteral("sys")), folders({"sys"}));
     EXPECT_EQ(subDirectoriesOf(QStringLiteral("a\\file.xls")), QStringList{tree.win(QStringLiteral("a\\file.xls")) + u'\\'});
@@ -138,7 +138,7 @@ TEST_F(ListingGuardTest, DropsFoldersWhoseListingIsRefusedOrGone)
         QStringList list = folders({""});
         guarded.GetSubDirectories2016(list, true);
         EXPECT_EQ(list, folders(row.expected));
-        EXPECT_EQ(rowReporter.reports, row.reports);
+        EXPECT_EQ(rowReporter.lines(), row.reports);
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(ListingGuardTest, UnreadableFoldersAreDroppedForReal)
         AddFolder plain(posixFs, childUi, childReporter);
         QStringList list{root};
         plain.GetSubDirectories2016(list, true);
-        return (list + childReporter.reports).join(u'\n');
+        return (list + childReporter.lines()).join(u'\n');
     });
     tree.chmod(QStringLiteral("q"), 0755);
     tree.chmod(QStringLiteral("r/r1"), 0755);

@@ -1,11 +1,11 @@
 // A drive root as the picked or dropped folder, on a small file system described by data (the
 // host's own root is far too big to scan in a test).
 
-#include "QtPrinting.h"
-#include "RecordingReporter.h"
+#include "support/QtPrinting.h"
+#include "support/RecordingReporter.h"
 
-#include "fakes/FakeControls.h"
-#include "fakes/FakeServices.h"
+#include "support/FakeControls.h"
+#include "support/FakeServices.h"
 #include "filelist/FileDrop.h"
 #include "filelist/FolderScan.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -123,7 +123,7 @@ TEST_F(DriveRootTest, APickedRootIsSearchedAndListedWithSingleBackslashes)
     scan.PushButton4_Click();
     EXPECT_EQ(list.texts(), expected);
     EXPECT_EQ(settings.values.value(QStringLiteral("LastFolder")), QStringLiteral("C:\\"));
-    EXPECT_TRUE(reporter.reports.isEmpty()) << qPrintable(reporter.reports.join(u'\n'));
+    EXPECT_TRUE(reporter.lines().isEmpty()) << qPrintable(reporter.lines().join(u'\n'));
 }
 
 TEST_F(DriveRootTest, ADroppedRootIsSearchedAndListedWithSingleBackslashes)
@@ -134,7 +134,7 @@ TEST_F(DriveRootTest, ADroppedRootIsSearchedAndListedWithSingleBackslashes)
     data.files = {QStringLiteral("C:\\")};
     drop.ListView1_OLEDragDrop(data);
     EXPECT_EQ(list.texts(), expected);
-    EXPECT_TRUE(reporter.reports.isEmpty()) << qPrintable(reporter.reports.join(u'\n'));
+    EXPECT_TRUE(reporter.lines().isEmpty()) << qPrintable(reporter.lines().join(u'\n'));
 }
 
 } // namespace

@@ -1,10 +1,10 @@
-#include "QtPrinting.h"
-#include "FileTree.h"
-#include "RecordingReporter.h"
+#include "support/QtPrinting.h"
+#include "support/FileTree.h"
+#include "support/RecordingReporter.h"
 
-#include "fakes/FailingFileSystem.h"
-#include "fakes/FakeControls.h"
-#include "fakes/FakeUi.h"
+#include "support/FailingFileSystem.h"
+#include "support/FakeControls.h"
+#include "support/FakeUi.h"
 #include "filelist/FileDrop.h"
 #include "platform/posix/PosixFileSystem.h"
 
@@ -74,7 +74,7 @@ TEST_F(FileDropTest, AFolderAddsEveryFileOfItsTree)
 {
     drop(paths({"d"}));
     EXPECT_EQ(list.texts(), paths({"d\\Book1.xlsx", "d\\h35.xlsx", "d\\notes.txt", "d\\sub\\x.xlsx", "d\\sub\\deeper\\y.doc"}));
-    EXPECT_TRUE(reporter.reports.isEmpty());
+    EXPECT_TRUE(reporter.lines().isEmpty());
 }
 
 TEST_F(FileDropTest, SeveralObjectsKeepTheirOrder)
@@ -116,7 +116,7 @@ TEST_F(FileDropTest, UnreadableFoldersOfADroppedTreeAreSkippedForReal)
         data.hasFiles = true;
         data.files = dropped;
         childDrop.ListView1_OLEDragDrop(data);
-        return (childList.texts() + childReporter.reports).join(u'\n');
+        return (childList.texts() + childReporter.lines()).join(u'\n');
     });
     tree.chmod(QStringLiteral("d/sub"), 0755);
     EXPECT_EQ(result, paths({"d\\Book1.xlsx", "d\\h35.xlsx", "d\\notes.txt", "e\\e.xls"}).join(u'\n'));

@@ -1,13 +1,13 @@
 // The file list on the real window (offscreen platform), with the real file system: what the
 // user does with the mouse, the keyboard and drops reaches the handlers and changes the list.
 
-#include "QtPrinting.h"
-#include "FileTree.h"
+#include "support/QtPrinting.h"
+#include "support/FileTree.h"
 
 #include "app/Form1.h"
-#include "fakes/FakeEngine.h"
-#include "fakes/FakeServices.h"
-#include "fakes/ScriptNames.h"
+#include "support/FakeEngine.h"
+#include "support/FakeServices.h"
+#include "support/ScriptNames.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/FileListView.h"
 #include "platform/qt/MainWindow.h"

@@ -1,11 +1,11 @@
-#include "QtPrinting.h"
-#include "FileTree.h"
-#include "RecordingReporter.h"
+#include "support/QtPrinting.h"
+#include "support/FileTree.h"
+#include "support/RecordingReporter.h"
 
-#include "fakes/FailingFileSystem.h"
-#include "fakes/FakeControls.h"
-#include "fakes/FakeServices.h"
-#include "fakes/ScriptNames.h"
+#include "support/FailingFileSystem.h"
+#include "support/FakeControls.h"
+#include "support/FakeServices.h"
+#include "support/ScriptNames.h"
 #include "filelist/FolderScan.h"
 #include "filelist/ListEditing.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -119,7 +119,7 @@ TEST_F(FolderScanTest, AddsMatchingFilesOfTheWholeTreeFolderByFolder)
     EXPECT_EQ(settings.values.value(QStringLiteral("LastFolder")), tree.win(QStringLiteral("top")));
     EXPECT_EQ(window.pointerHistory, (QList<int>{MousePointer::Hourglass, MousePointer::Default}));
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_TRUE(reporter.reports.isEmpty()) << qPrintable(reporter.reports.join(u'\n'));
+    EXPECT_TRUE(reporter.lines().isEmpty()) << qPrintable(reporter.lines().join(u'\n'));
 }
 
 TEST_F(FolderScanTest, TheAnswerBecomesThePattern)
@@ -162,7 +162,7 @@ TEST_F(FolderScanTest, NamesInEveryScriptAreFoundAndFollowed)
     expected.sort();
     EXPECT_EQ(added, expected);
     EXPECT_EQ(settings.values.value(QStringLiteral("LastFolder")), tree.win(QStringLiteral("scripts")));
-    EXPECT_TRUE(reporter.reports.isEmpty()) << qPrintable(reporter.reports.join(u'\n'));
+    EXPECT_TRUE(reporter.lines().isEmpty()) << qPrintable(reporter.lines().join(u'\n'));
 
     // A picked folder named in those scripts is scanned and remembered as it is named.
     const ScriptName& arabic = scriptNames()[3];
@@ -191,7 +191,7 @@ TEST_F(FolderScanTest, UnreadableAttributesAreReportedAndTheFileAdded)
     fs.failOn(FailingFileSystem::Op::Attributes, tree.win(QStringLiteral("top\\B\\b.xlsx")), 75);
     scan(QStringLiteral("xlsx"), tree.win(QStringLiteral("top\\B")));
     EXPECT_EQ(list.texts(), paths({"top\\B\\b.xlsx"}));
-    EXPECT_EQ(reporter.reports, QStringList{QStringLiteral("75|in Quennet2021/08/31.Form1.PushButton4_Click |126")});
+    EXPECT_EQ(reporter.lines(), QStringList{QStringLiteral("75|in Quennet2021/08/31.Form1.PushButton4_Click |126")});
     EXPECT_EQ(window.pointer, MousePointer::Default);
 }
 
@@ -242,7 +242,7 @@ TEST_F(FolderScanTest, UnreadableSubFoldersAreSkippedForReal)
         RecordingReporter childReporter;
         FolderScan childScan(childWindow, childList, childUi, childFs, childDialog, childStore, childReporter);
         childScan.PushButton4_Click();
-        QStringList out = childList.texts() + childReporter.reports;
+        QStringList out = childList.texts() + childReporter.lines();
         if (!childUi.messages.isEmpty())
             out.append(QStringLiteral("<a message was shown>"));
         return out.join(u'\n');

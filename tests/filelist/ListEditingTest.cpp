@@ -1,8 +1,8 @@
-#include "QtPrinting.h"
-#include "RecordingReporter.h"
+#include "support/QtPrinting.h"
+#include "support/RecordingReporter.h"
 
-#include "fakes/FakeControls.h"
-#include "fakes/FakeUi.h"
+#include "support/FakeControls.h"
+#include "support/FakeUi.h"
 #include "filelist/FileList.h"
 #include "filelist/ListEditing.h"
 #include "platform/HostPath.h"
@@ -91,7 +91,7 @@ TEST_F(ListEditingTest, MovesCarryTheSelectedEntryOnePlace)
         EXPECT_EQ(list.ensureVisibleCalls, row.scrolledTo);
         EXPECT_EQ(list.focusCalls, row.focusCalls);
     }
-    EXPECT_TRUE(reporter.reports.isEmpty()) << qPrintable(reporter.reports.join(u'\n'));
+    EXPECT_TRUE(reporter.lines().isEmpty()) << qPrintable(reporter.lines().join(u'\n'));
 }
 
 TEST_F(ListEditingTest, RepeatedMovesKeepMovingTheSameWorkbook)

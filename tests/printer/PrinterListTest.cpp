@@ -1,5 +1,5 @@
 #include "printer/PrinterList.h"
-#include "fakes/TestEnvironment.h"
+#include "support/TestEnvironment.h"
 #include "platform/RunTimeError.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "fakes/ScriptNames.h"
-#include "fakes/TestEnvironment.h"
+#include "support/ScriptNames.h"
+#include "support/TestEnvironment.h"
 #include "platform/Ansi.h"
 #include "platform/RunTimeError.h"
 #include "platform/registry/RegistryFile.h"

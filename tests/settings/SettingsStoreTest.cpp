@@ -1,6 +1,6 @@
 #include "settings/SettingsStore.h"
-#include "fakes/FakeServices.h"
-#include "fakes/TestEnvironment.h"
+#include "support/FakeServices.h"
+#include "support/TestEnvironment.h"
 #include "platform/ini/IniSettings.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/qt/QtDialogs.h"
 #include "ModalHelper.h"
-#include "fakes/ScriptNames.h"
-#include "fakes/TestEnvironment.h"
+#include "support/ScriptNames.h"
+#include "support/TestEnvironment.h"
 #include "platform/RunTimeError.h"
 
 #include <QDir>

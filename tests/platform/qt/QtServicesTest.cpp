@@ -1,6 +1,6 @@
 #include "ModalHelper.h"
-#include "fakes/ScriptNames.h"
-#include "fakes/TestEnvironment.h"
+#include "support/ScriptNames.h"
+#include "support/TestEnvironment.h"
 #include "platform/HostPath.h"
 #include "platform/qt/Pictures.h"
 #include "platform/qt/QtShell.h"

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "platform/Controls.h"
+
+class QMimeData;
+
+// Windows path text of the files a drop carries (local files only), in the order given.
+DropData dropDataOf(const QMimeData* mime);

@@ -1,0 +1,4 @@
+#pragma once
+
+// The Windows virtual-key code of a Qt key, 0 when it has none.
+int windowsKeyCode(int qtKey);

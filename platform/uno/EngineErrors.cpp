@@ -1,0 +1,36 @@
+#include "platform/uno/EngineErrors.h"
+
+namespace {
+constexpr int kRemoteServerUnavailable = 462;
+} // namespace
+
+RunTimeError EngineErrors::disconnected()
+{
+    return RunTimeError(kRemoteServerUnavailable,
+                        QStringLiteral("The remote server machine does not exist or is unavailable"));
+}
+
+QString EngineErrors::placeOf(const QString& fileName, const QString& sheetName)
+{
+    return sheetName.isEmpty() ? QStringLiteral("'%1'").arg(fileName)
+                               : QStringLiteral("the sheet '%1' of '%2'").arg(sheetName, fileName);
+}
+
+RunTimeError EngineErrors::objectDefinedError(const QString& place)
+{
+    const QString text = QStringLiteral("Application-defined or object-defined error");
+    return RunTimeError::engineError(place.isEmpty() ? text : QStringLiteral("%1 in %2").arg(text, place));
+}
+
+RunTimeError EngineErrors::nothingToPrint(const QString& place, const QString& what)
+{
+    return RunTimeError::engineError(QStringLiteral("Nothing to print in %1: %2.").arg(place, what));
+}
+
+RunTimeError EngineErrors::naming(const RunTimeError& error, const QString& fileName)
+{
+    if (error.number() != ErrorNumber::EngineMethodFailed || fileName.isEmpty() ||
+        error.description().contains(QStringLiteral("'%1'").arg(fileName)))
+        return error;
+    return RunTimeError::engineError(QStringLiteral("%1 (workbook '%2')").arg(error.description(), fileName));
+}

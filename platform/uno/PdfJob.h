@@ -1,0 +1,18 @@
+#pragma once
+
+#include <com/sun/star/table/XCellRange.hpp>
+
+struct AppState;
+struct DocState;
+
+// A print of the engine's documents: rendered as a PDF job and handed to the instance's active
+// printer. Nothing to print (a blank sheet, empty cells, a workbook with nothing visible on it)
+// gives no job and an error, as a real print does; the engine is never asked to render it.
+namespace PdfJob {
+
+void printWorkbook(AppState& app, DocState& doc);
+// The active sheet, or the pages of the selected sheets when the view has several selected.
+void printSelectedSheets(AppState& app, DocState& doc);
+void printRange(AppState& app, DocState& doc, const css::uno::Reference<css::table::XCellRange>& range);
+
+} // namespace PdfJob

@@ -1,0 +1,273 @@
+#include "platform/uno/WorkbookLoader.h"
+
+#include "platform/HostPath.h"
+#include "platform/RunTimeError.h"
+#include "platform/uno/EngineProcess.h"
+#include "platform/uno/LoadInteraction.h"
+#include "platform/uno/UnoSupport.h"
+
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XLoadable.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <rtl/ref.hxx>
+
+#include <QFile>
+#include <QHash>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+using namespace css;
+using UnoSupport::property;
+using UnoSupport::toOU;
+using UnoSupport::toQ;
+
+namespace {
+
+// The import filter for each workbook format: an explicit filter keeps the engine from quietly
+// reading a damaged or foreign file as text.
+QString importFilterFor(const QString& suffix)
+{
+    static const QHash<QString, QString> filters = {
+        {QStringLiteral("xls"), QStringLiteral("MS Excel 97")},
+        {QStringLiteral("xlt"), QStringLiteral("MS Excel 97 Vorlage/Template")},
+        {QStringLiteral("xlsx"), QStringLiteral("Calc MS Excel 2007 XML")},
+        {QStringLiteral("xlsm"), QStringLiteral("Calc MS Excel 2007 XML")},
+        {QStringLiteral("xltx"), QStringLiteral("Calc MS Excel 2007 XML")},
+        {QStringLiteral("xltm"), QStringLiteral("Calc MS Excel 2007 XML")},
+        {QStringLiteral("xlsb"), QStringLiteral("Calc MS Excel 2007 Binary")},
+        {QStringLiteral("ods"), QStringLiteral("calc8")},
+        {QStringLiteral("ots"), QStringLiteral("calc8_template")},
+        {QStringLiteral("fods"), QStringLiteral("OpenDocument Spreadsheet Flat XML")},
+        {QStringLiteral("csv"), QStringLiteral("Text - txt - csv (StarCalc)")},
+    };
+    return filters.value(suffix.toLower());
+}
+
+// Filters that read any file at all; a workbook that ends up in one of them was not read as a
+// workbook.
+bool isFallbackFilter(const QString& filter)
+{
+    return filter.contains(QStringLiteral("Text"), Qt::CaseInsensitive) ||
+           filter.contains(QStringLiteral("HTML")) || filter == QStringLiteral("SYLK") ||
+           filter == QStringLiteral("DIF") || filter == QStringLiteral("dBase");
+}
+
+RunTimeError damaged(const QString& name)
+{
+    return RunTimeError::engineError(
+        QStringLiteral("The file '%1' is damaged or is not a workbook.").arg(name));
+}
+
+} // namespace
+
+WorkbookLoader::WorkbookLoader(EngineProcess& process) : m_process(process) {}
+
+QFileInfo WorkbookLoader::checkFile(const QString& path)
+{
+    const auto host = HostPath::toHost(path);
+    const QFileInfo info(host.value_or(QString()));
+    if (!host || !info.exists())
+        throw RunTimeError::engineError(
+            QStringLiteral("'%1' could not be found. Check the spelling of the file name, and verify that "
+                           "the file location is correct.")
+                .arg(path));
+    const QString name = info.fileName();
+    if (info.isDir())
+        throw damaged(name);
+    if (!info.isReadable())
+        throw RunTimeError::engineError(
+            QStringLiteral("The file '%1' cannot be read: permission denied.").arg(name));
+    if (info.size() == 0)
+        throw RunTimeError::engineError(
+            QStringLiteral("The file '%1' is empty (0 bytes), so it is not a workbook.").arg(name));
+    return info;
+}
+
+bool WorkbookLoader::isSpreadsheet(const uno::Reference<lang::XComponent>& component, const QString& suffix)
+{
+    const uno::Reference<frame::XModel> loaded(component, uno::UNO_QUERY);
+    const uno::Reference<lang::XServiceInfo> service(component, uno::UNO_QUERY);
+    if (!loaded.is() || !service.is() || !service->supportsService("com.sun.star.sheet.SpreadsheetDocument"))
+        return false;
+    QString usedFilter;
+    for (const auto& a : loaded->getArgs()) {
+        OUString value;
+        if (a.Name == "FilterName" && (a.Value >>= value))
+            usedFilter = toQ(value);
+    }
+    return suffix == QStringLiteral("csv") ? usedFilter == importFilterFor(suffix)
+                                           : !isFallbackFilter(usedFilter);
+}
+
+uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool hidden) const
+{
+    const QString name = info.fileName();
+    const QString suffix = info.suffix().toLower();
+    const QString filter = importFilterFor(suffix);
+    rtl::Reference<LoadInteraction> interaction(new LoadInteraction);
+    std::vector<beans::PropertyValue> args = {
+        property("Hidden", uno::Any(hidden)),
+        property("ReadOnly", uno::Any(true)),
+        property("MacroExecutionMode", uno::Any(document::MacroExecMode::NEVER_EXECUTE)),
+        property("UpdateDocMode", uno::Any(document::UpdateDocMode::NO_UPDATE)),
+        property("InteractionHandler",
+                 uno::Any(uno::Reference<task::XInteractionHandler>(interaction.get()))),
+    };
+    if (!filter.isEmpty())
+        args.push_back(property("FilterName", uno::Any(toOU(filter))));
+    if (suffix == QStringLiteral("csv")) // comma, double quote, UTF-8, from line 1
+        args.push_back(property("FilterOptions", uno::Any(OUString("44,34,76,1"))));
+    const OUString url = toOU(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded));
+
+    const auto refused = [&]() -> RunTimeError {
+        switch (interaction->request()) {
+        case LoadInteraction::Request::Password:
+            return RunTimeError::engineError(
+                QStringLiteral("The file '%1' is password-protected. Remove the password, then try again.")
+                    .arg(name));
+        case LoadInteraction::Request::InputOutput:
+            return RunTimeError::engineError(
+                QStringLiteral("The file '%1' could not be read (%2).").arg(name, interaction->detail()));
+        default:
+            return damaged(name);
+        }
+    };
+
+    uno::Reference<lang::XComponent> component;
+    try {
+        if (filter.isEmpty()) {
+            // The format is left to the office's detection, which needs its own loader.
+            uno::Reference<frame::XComponentLoader> loader(m_process.desktop(), uno::UNO_QUERY_THROW);
+            component = loader->loadComponentFromURL(url, "_blank", 0, UnoSupport::sequence(args));
+        } else {
+            // Without a window: printing needs none, and a view is made when one is needed.
+            const auto context = m_process.context();
+            component.set(context->getServiceManager()->createInstanceWithContext(
+                              "com.sun.star.sheet.SpreadsheetDocument", context),
+                          uno::UNO_QUERY_THROW);
+            auto loadArgs = args;
+            loadArgs.push_back(property("URL", uno::Any(url)));
+            try {
+                uno::Reference<frame::XLoadable>(component, uno::UNO_QUERY_THROW)
+                    ->load(UnoSupport::sequence(loadArgs));
+            } catch (const uno::RuntimeException&) {
+                throw;
+            } catch (const uno::Exception&) {
+                uno::Reference<util::XCloseable>(component, uno::UNO_QUERY_THROW)->close(true);
+                throw;
+            }
+        }
+    } catch (const uno::RuntimeException&) {
+        throw;
+    } catch (const uno::Exception&) {
+        throw refused();
+    }
+    if (!component.is())
+        throw refused();
+    if (!isSpreadsheet(component, suffix)) {
+        uno::Reference<util::XCloseable> closeable(component, uno::UNO_QUERY);
+        if (closeable.is())
+            closeable->close(true);
+        throw damaged(name);
+    }
+    return uno::Reference<frame::XModel>(component, uno::UNO_QUERY);
+}
+
+LoadAhead::LoadAhead(EngineProcess& process, std::chrono::milliseconds openDeadline,
+                     std::chrono::milliseconds closeDeadline)
+    : m_process(process), m_openDeadline(openDeadline), m_closeDeadline(closeDeadline)
+{
+}
+
+LoadAhead::~LoadAhead()
+{
+    if (m_held)
+        m_held->model.wait(); // its thread uses the process
+}
+
+std::optional<LoadAhead::FileStamp> LoadAhead::stampOf(const QString& hostPath)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(hostPath).constData(), &st) != 0)
+        return std::nullopt;
+    return FileStamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     st.st_dev, st.st_ino};
+}
+
+void LoadAhead::start(const QString& path)
+{
+    try {
+        discard();
+        if (!m_process.isRunning())
+            return;
+        // What the open refuses before loading is left to the open.
+        const QFileInfo info = WorkbookLoader::checkFile(path);
+        const std::optional<FileStamp> stamp = stampOf(info.filePath());
+        if (!stamp)
+            return;
+        Held held{path, info.filePath(), *stamp, m_process.generation(), {}};
+        EngineProcess& process = m_process;
+        held.model = std::async(std::launch::async, [&process, info]() -> uno::Reference<frame::XModel> {
+                         try {
+                             return WorkbookLoader(process).load(info, true);
+                         } catch (...) {
+                             return {}; // forgotten: the open loads afresh
+                         }
+                     }).share();
+        m_lastStartedOn = held.generation;
+        m_held = std::move(held);
+    } catch (...) {
+        // A load ahead that cannot even start is no one's concern.
+    }
+}
+
+uno::Reference<frame::XModel> LoadAhead::finish()
+{
+    if (m_held->model.wait_for(m_openDeadline) == std::future_status::timeout) {
+        m_process.kill();
+        m_held->model.wait();
+    }
+    return m_held->model.get();
+}
+
+uno::Reference<frame::XModel> LoadAhead::take(const QString& path, quint64 generation)
+{
+    if (!m_held)
+        return {};
+    if (m_held->path == path && m_held->generation == generation) {
+        const uno::Reference<frame::XModel> model = finish();
+        if (model.is() && stampOf(m_held->hostPath) == std::optional<FileStamp>(m_held->stamp) &&
+            m_process.generation() == generation && m_process.isRunning()) {
+            m_held.reset();
+            ++m_taken;
+            return model;
+        }
+    }
+    discard();
+    return {};
+}
+
+void LoadAhead::discard()
+{
+    if (!m_held)
+        return;
+    const uno::Reference<frame::XModel> model = finish();
+    const quint64 generation = m_held->generation;
+    m_held.reset();
+    if (!model.is() || generation != m_process.generation() || !m_process.isRunning())
+        return;
+    try {
+        m_process.guarded(m_closeDeadline, [&] {
+            uno::Reference<util::XCloseable> closeable(model, uno::UNO_QUERY);
+            if (closeable.is())
+                closeable->close(true);
+        });
+    } catch (const RunTimeError&) {
+        // An office that has gone took the document with it.
+    }
+}

@@ -1,0 +1,309 @@
+// orvelle --export as a script meets it: the real executable, engine, PDF printer, registry
+// file and workbooks, in a private folder and without a display. Each row names the options,
+// the PDFs that must appear (and no others) and the exit status.
+
+#include "support/TestEnvironment.h"
+#include "printer/PrinterList.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(ORVELLE_FIXTURES_DIR);
+const QString kProgram = QStringLiteral(ORVELLE_APP_DIR "/orvelle");
+
+// Remembered window choices that differ from the first start's: each sheet, beside the
+// workbook, another folder. The command line must neither use nor change them.
+const QByteArray kRememberedSettings =
+    "[Orvelle]\nOption2=True\nOption9=True\nLocation=C:\\\\elsewhere\\\\\n";
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class CommandLine : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        PrinterList().add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
+        QFile::copy(kFixtures + u"/Book1.xlsx"_s, env.mkdir(u"in"_s) + u"/Book1.xlsx"_s);
+        QFile::copy(kFixtures + u"/SimpleWithPrintArea.xls"_s, env.root() + u"/in/SimpleWithPrintArea.xls"_s);
+        QFile::copy(kFixtures + u"/any_sheets.xlsx"_s, env.mkdir(u"in/sub"_s) + u"/any_sheets.xlsx"_s);
+        // What the folder search leaves out: another extension, and an office lock file.
+        env.writeFile(u"in/notes.txt"_s, "not a workbook");
+        QFile::copy(kFixtures + u"/Book1.xlsx"_s, env.root() + u"/in/~$Book1.xlsx"_s);
+        QFile::copy(kFixtures + u"/password.xls"_s, env.mkdir(u"bad"_s) + u"/password.xls"_s);
+        env.mkdir(u"out"_s);
+        env.mkdir(u"ro"_s);
+        QDir().mkpath(qEnvironmentVariable("HOME") + u"/Desktop"_s);
+        settingsFile = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/Kestrane/Orvelle.ini"_s;
+        QDir().mkpath(QFileInfo(settingsFile).path());
+        QFile settings(settingsFile);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(kRememberedSettings);
+    }
+
+    // Runs orvelle with {root} and {desktop} in the arguments replaced, from the private root,
+    // with no display; asUser runs it without root's rights.
+    Outcome run(const QStringList& arguments, bool withoutPrivileges = false)
+    {
+        QStringList args;
+        for (QString a : arguments)
+            args.append(a.replace(u"{root}"_s, env.root()));
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.remove(u"DISPLAY"_s);
+        e.remove(u"WAYLAND_DISPLAY"_s);
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(env.root());
+        if (withoutPrivileges && ::geteuid() == 0) {
+            args.prepend(kProgram);
+            args = QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s} + args;
+            p.start(u"setpriv"_s, args);
+        } else {
+            p.start(kProgram, args);
+        }
+        EXPECT_TRUE(p.waitForFinished(300000));
+        return Outcome{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                       QString::fromUtf8(p.readAllStandardOutput()),
+                       QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    // Every PDF below the private root and the desktop, relative to the root.
+    QStringList pdfs() const
+    {
+        QStringList out;
+        const QString home = qEnvironmentVariable("HOME");
+        for (const QString& base : {env.root(), home}) {
+            QDirIterator it(base, {u"*.pdf"_s}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                out.append(base == home ? u"~/"_s + QDir(home).relativeFilePath(path)
+                                        : QDir(env.root()).relativeFilePath(path));
+            }
+        }
+        out.sort();
+        return out;
+    }
+
+    void expectSettingsUntouched() const
+    {
+        QFile settings(settingsFile);
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        EXPECT_EQ(settings.readAll(), kRememberedSettings);
+    }
+
+    TestEnvironment env;
+    QString settingsFile;
+};
+
+struct ExportCase
+{
+    const char* name;
+    QStringList arguments;
+    QStringList pdfs;
+    int exitCode;
+    int workbooks; // progress lines
+    int errors;    // report lines
+};
+
+TEST_F(CommandLine, ExportsAsTheOptionsSay)
+{
+    const QList<ExportCase> cases = {
+        {"first-start defaults: all sheets, file name, desktop",
+         {u"--export"_s, u"in/Book1.xlsx"_s},
+         {u"~/Desktop/Book1.pdf"_s},
+         0,
+         1,
+         0},
+        {"to a folder, given as an absolute path",
+         {u"--export"_s, u"--to"_s, u"{root}/out"_s, u"in/Book1.xlsx"_s},
+         {u"out/Book1.pdf"_s},
+         0,
+         1,
+         0},
+        {"each sheet named by position",
+         {u"--export"_s, u"--mode"_s, u"each"_s, u"--to"_s, u"out"_s, u"in/Book1.xlsx"_s},
+         {u"out/Book1_1.pdf"_s, u"out/Book1_2.pdf"_s},
+         0,
+         1,
+         0},
+        {"each sheet named by sheet; hidden sheets make none",
+         {u"--export"_s, u"--mode"_s, u"each"_s, u"--naming"_s, u"sheet"_s, u"--to"_s, u"out"_s,
+          u"in/Book1.xlsx"_s, u"in/sub/any_sheets.xlsx"_s},
+         {u"out/Sheet1.pdf"_s, u"out/Sheet2.pdf"_s, u"out/Visible.pdf"_s},
+         0,
+         2,
+         0},
+        {"active sheet, both names, beside the workbooks",
+         {u"--export"_s, u"--mode"_s, u"active"_s, u"--naming"_s, u"both"_s, u"--beside"_s,
+          u"in/Book1.xlsx"_s, u"in/sub/any_sheets.xlsx"_s},
+         {u"in/Book1 - Sheet1.pdf"_s, u"in/sub/any_sheets - Visible.pdf"_s},
+         0,
+         2,
+         0},
+        {"a folder is searched with its sub-folders for xls*",
+         {u"--export"_s, u"--to"_s, u"out"_s, u"in"_s},
+         {u"out/Book1.pdf"_s, u"out/SimpleWithPrintArea.pdf"_s, u"out/any_sheets.pdf"_s},
+         0,
+         3,
+         0},
+        {"--ext picks the extension of a folder search",
+         {u"--export"_s, u"--ext"_s, u"xlsx"_s, u"--to"_s, u"out"_s, u"in"_s},
+         {u"out/Book1.pdf"_s, u"out/any_sheets.pdf"_s},
+         0,
+         2,
+         0},
+        {"a workbook that cannot be opened fails the run, the others are made",
+         {u"--export"_s, u"--to"_s, u"out"_s, u"bad/password.xls"_s, u"in/Book1.xlsx"_s},
+         {u"out/Book1.pdf"_s},
+         1,
+         2,
+         1},
+    };
+    for (const ExportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& pdf : pdfs())
+            QFile::remove(pdf.startsWith(u"~/"_s) ? qEnvironmentVariable("HOME") + pdf.mid(1)
+                                                  : env.root() + u'/' + pdf);
+        const Outcome r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_EQ(pdfs(), c.pdfs) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QRegularExpression(u"^orvelle: \\[\\d+/\\d+\\] Processing: /"_s,
+                                                 QRegularExpression::MultilineOption)),
+                  c.workbooks);
+        const QStringList errors = r.err.split(u'\n').filter(QRegularExpression(u"^orvelle: error: "_s));
+        EXPECT_EQ(errors.size(), c.errors) << r.err.toStdString();
+        for (const QString& e : errors) {
+            EXPECT_TRUE(e.startsWith(u"orvelle: error: "_s + env.root() + u"/bad/password.xls: "_s))
+                << e.toStdString();
+            EXPECT_TRUE(e.endsWith(u"(in Quennet2021/08/31.Form1.PushButton2_Click at line 124)"_s))
+                << e.toStdString();
+        }
+        expectSettingsUntouched();
+    }
+}
+
+struct UsageCase
+{
+    const char* name;
+    QStringList arguments;
+    const char* says; // on standard error
+};
+
+TEST_F(CommandLine, RefusesBadInputBeforeAnyEngineStarts)
+{
+    const QList<UsageCase> cases = {
+        {"block mode needs a person",
+         {u"--export"_s, u"--mode"_s, u"block"_s, u"in/Book1.xlsx"_s},
+         "--mode block"},
+        {"unknown option", {u"--export"_s, u"--colour"_s, u"in/Book1.xlsx"_s}, "Unknown option 'colour'"},
+        {"unknown mode",
+         {u"--export"_s, u"--mode"_s, u"some"_s, u"in/Book1.xlsx"_s},
+         "unknown --mode 'some'"},
+        {"unknown naming",
+         {u"--export"_s, u"--naming"_s, u"title"_s, u"in/Book1.xlsx"_s},
+         "unknown --naming 'title'"},
+        {"option without its value",
+         {u"--export"_s, u"in/Book1.xlsx"_s, u"--to"_s},
+         "Missing value after '--to'"},
+        {"an option twice",
+         {u"--export"_s, u"--mode"_s, u"all"_s, u"--mode"_s, u"each"_s, u"in/Book1.xlsx"_s},
+         "--mode is given more than once"},
+        {"two places",
+         {u"--export"_s, u"--to"_s, u"out"_s, u"--beside"_s, u"in/Book1.xlsx"_s},
+         "exclude each other"},
+        {"nothing to export", {u"--export"_s}, "no workbook or folder given"},
+        {"missing workbook",
+         {u"--export"_s, u"--to"_s, u"out"_s, u"in/Book2.xlsx"_s},
+         "in/Book2.xlsx: no such file"},
+        {"missing folder to search",
+         {u"--export"_s, u"--to"_s, u"out"_s, u"archive"_s},
+         "archive: no such file or folder"},
+        {"missing output folder", {u"--export"_s, u"--to"_s, u"pdf"_s, u"in/Book1.xlsx"_s}, "does not exist"},
+        {"output folder is a file",
+         {u"--export"_s, u"--to"_s, u"in/notes.txt"_s, u"in/Book1.xlsx"_s},
+         "does not exist"},
+        {"empty extension", {u"--export"_s, u"--ext"_s, u""_s, u"in"_s}, "--ext needs an extension"},
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(u"Try 'orvelle --help'"_s));
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_TRUE(pdfs().isEmpty());
+    // No engine ever started: its private profile was never made.
+    EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("XDG_CACHE_HOME") + u"/orvelle"_s));
+    expectSettingsUntouched();
+}
+
+TEST_F(CommandLine, RefusesAnOutputFolderItCannotWriteTo)
+{
+    if (::geteuid() == 0) {
+        // Run as nobody, who may pass through the private folder but not write into "ro".
+        QFile::setPermissions(QFileInfo(env.root()).path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                  QFileDevice::ReadOther | QFileDevice::ExeOther);
+    } else {
+        QFile::setPermissions(env.root() + u"/ro"_s, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const Outcome r = run({u"--export"_s, u"--to"_s, u"{root}/ro"_s, u"{root}/in/Book1.xlsx"_s}, true);
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(u"/ro: the output folder cannot be written to"_s)) << r.err.toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
+TEST_F(CommandLine, RunsAtOnceKeepTheirOwnPdfs)
+{
+    // Many prints in each run, so that the hand-overs of the two runs interleave.
+    QFile::copy(kFixtures + u"/56278.xlsx"_s, env.root() + u"/in/56278.xlsx"_s);
+    QFile::copy(kFixtures + u"/AverageTaxRates.xlsx"_s, env.root() + u"/in/AverageTaxRates.xlsx"_s);
+    const QStringList books = {u"in/56278.xlsx"_s, u"in/AverageTaxRates.xlsx"_s, u"in/Book1.xlsx"_s};
+    QList<QProcess*> runs;
+    for (const QString& to : {u"a"_s, u"b"_s}) {
+        env.mkdir(to);
+        auto* p = new QProcess;
+        p->setWorkingDirectory(env.root());
+        p->start(kProgram, QStringList{u"--export"_s, u"--mode"_s, u"each"_s, u"--to"_s, to} + books);
+        runs.append(p);
+    }
+    for (QProcess* p : runs) {
+        EXPECT_TRUE(p->waitForFinished(300000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        delete p;
+    }
+    QStringList a, b;
+    for (const QString& pdf : pdfs())
+        (pdf.startsWith(u"a/"_s) ? a : b).append(pdf.mid(2));
+    EXPECT_EQ(a.size(), 10 + 3 + 2);
+    EXPECT_EQ(a.join(u"|"_s).toStdString(), b.join(u"|"_s).toStdString());
+}
+
+TEST_F(CommandLine, HelpAndVersion)
+{
+    const Outcome help = run({u"--help"_s});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(u"Usage: orvelle"_s));
+    EXPECT_TRUE(help.out.contains(u"--mode all"_s));
+    const Outcome version = run({u"--version"_s});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.contains(QRegularExpression(u"^orvelle \\d+\\.\\d+\\.\\d+\\n$"_s)))
+        << version.out.toStdString();
+}
+
+} // namespace
