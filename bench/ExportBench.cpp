@@ -4,10 +4,14 @@
 // itself in the same session. The run waits 0.2 s after every workbook by design; the figure
 // without those waits is what compares with the command line.
 //
+// Beside them, in the same rounds, a bare warm engine (an office process of its own that only
+// loads each workbook and stores it as PDF) gives the floor that the engine's own work sets.
+//
 // Usage: export_bench [--repeat N] [--per-file] [fixture folder]
 //   --repeat N  times both sides N times, alternating, and compares the medians (default 3).
 //   --per-file  also times a run of each workbook on its own, to show where the time goes.
 
+#include "BareEngine.h"
 #include "common/Trap.h"
 #include "export/ExportRun.h"
 #include "support/FakeControls.h"
@@ -38,24 +42,46 @@ namespace {
 // after the base name too). Workbooks whose sheets are all empty are left out: the engine
 // rightly prints nothing for them while the command line writes a blank page.
 const char* const kWorkbooks[] = {
-    "12561-1.xls", "56278.xlsx", "56644.xlsx", "57523.xlsx", "58896.xlsx", "any_sheets.xlsx",
-    "AverageTaxRates.xlsx", "Book1.xlsx", "comment03.xlsx", "DateFormatTests.xlsx", "landscape01.xlsx",
-    "page_breaks03.xlsx", "picture.xlsx", "pictures_in_cell_and_over_cell.xlsx", "pivots.xlsx",
-    "ptgexp-truncated-operand.xls", "RepeatingRowsCols.xlsx", "simple-monthly-budget.xlsx", "SimpleWithPrintArea.xls",
-    "strict_iso_paths.xlsx", "test.xltx", "testEXCEL_4.xls", "utf8_03_Café.xlsx",
-    "workbookProtection-workbook_password-2013.xlsx", "xls_cross_sheet_chart.xls",
+    "12561-1.xls",
+    "56278.xlsx",
+    "56644.xlsx",
+    "57523.xlsx",
+    "58896.xlsx",
+    "any_sheets.xlsx",
+    "AverageTaxRates.xlsx",
+    "Book1.xlsx",
+    "comment03.xlsx",
+    "DateFormatTests.xlsx",
+    "landscape01.xlsx",
+    "page_breaks03.xlsx",
+    "picture.xlsx",
+    "pictures_in_cell_and_over_cell.xlsx",
+    "pivots.xlsx",
+    "ptgexp-truncated-operand.xls",
+    "RepeatingRowsCols.xlsx",
+    "simple-monthly-budget.xlsx",
+    "SimpleWithPrintArea.xls",
+    "strict_iso_paths.xlsx",
+    "test.xltx",
+    "testEXCEL_4.xls",
+    "utf8_03_Café.xlsx",
+    "workbookProtection-workbook_password-2013.xlsx",
+    "xls_cross_sheet_chart.xls",
 };
 
 // The toolkit services with the real clock and event loop; boxes are answered at once.
 class BenchUi : public Ui
 {
-public:
+  public:
     MsgBoxResult messageBox(const QString& text, MsgBoxButtons buttons, MsgBoxIcon, const QString&) override
     {
         messages.append(text);
         return buttons == MsgBoxButtons::YesNo ? MsgBoxResult::Yes : MsgBoxResult::Ok;
     }
-    QString inputBox(const QString&, const QString&, const QString& defaultText) override { return defaultText; }
+    QString inputBox(const QString&, const QString&, const QString& defaultText) override
+    {
+        return defaultText;
+    }
     void processEvents() override { QCoreApplication::processEvents(); }
     void processEventsFor(int maxMilliseconds) override
     {
@@ -74,7 +100,10 @@ public:
     }
     double secondsSinceMidnight() override { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
     QPoint cursorPos() override { return {}; }
-    QString applicationFolder() const override { return HostPath::fromHost(QCoreApplication::applicationDirPath()); }
+    QString applicationFolder() const override
+    {
+        return HostPath::fromHost(QCoreApplication::applicationDirPath());
+    }
     QString applicationTitle() const override { return QStringLiteral("Orvelle"); }
     void setApplicationTitle(const QString&) override {}
     [[noreturn]] void endProgram() override { std::exit(0); }
@@ -85,10 +114,11 @@ public:
 
 class CountingReporter : public ErrorReporter
 {
-public:
+  public:
     void report(const RunTimeError& error, const QString& location, int lineTag) override
     {
-        std::fprintf(stderr, "error report: %s%d: %s\n", qPrintable(location), lineTag, qPrintable(error.description()));
+        std::fprintf(stderr, "error report: %s%d: %s\n", qPrintable(location), lineTag,
+                     qPrintable(error.description()));
         ++count;
     }
     int count = 0;
@@ -98,8 +128,7 @@ public:
 // run from the run's own work and its designed waits.
 double g_engineSeconds = 0;
 
-template <class F>
-auto timed(F&& call)
+template <class F> auto timed(F&& call)
 {
     QElapsedTimer t;
     t.start();
@@ -113,23 +142,47 @@ auto timed(F&& call)
 
 class TimedRange : public ExcelRange
 {
-public:
+  public:
     explicit TimedRange(std::shared_ptr<ExcelRange> r) : m(std::move(r)) {}
-    void printOut(int c, bool k) override { timed([&] { m->printOut(c, k); }); }
+    void printOut(int c, bool k) override
+    {
+        timed([&] { m->printOut(c, k); });
+    }
     std::shared_ptr<ExcelRange> m;
 };
 
 class TimedSheet : public ExcelWorksheet
 {
-public:
+  public:
     explicit TimedSheet(std::shared_ptr<ExcelWorksheet> s) : m(std::move(s)) {}
-    void select() override { timed([&] { m->select(); }); }
-    int usedRangeLastRow() override { return timed([&] { return m->usedRangeLastRow(); }); }
-    int usedRangeLastColumn() override { return timed([&] { return m->usedRangeLastColumn(); }); }
-    QString cellText(int r, int c) override { return timed([&] { return m->cellText(r, c); }); }
-    int index() override { return timed([&] { return m->index(); }); }
-    QString name() override { return timed([&] { return m->name(); }); }
-    bool visible() override { return timed([&] { return m->visible(); }); }
+    void select() override
+    {
+        timed([&] { m->select(); });
+    }
+    int usedRangeLastRow() override
+    {
+        return timed([&] { return m->usedRangeLastRow(); });
+    }
+    int usedRangeLastColumn() override
+    {
+        return timed([&] { return m->usedRangeLastColumn(); });
+    }
+    QString cellText(int r, int c) override
+    {
+        return timed([&] { return m->cellText(r, c); });
+    }
+    int index() override
+    {
+        return timed([&] { return m->index(); });
+    }
+    QString name() override
+    {
+        return timed([&] { return m->name(); });
+    }
+    bool visible() override
+    {
+        return timed([&] { return m->visible(); });
+    }
     std::shared_ptr<ExcelWorksheet> m;
 };
 
@@ -140,7 +193,7 @@ std::shared_ptr<ExcelWorksheet> wrap(std::shared_ptr<ExcelWorksheet> s)
 
 class TimedBook : public ExcelWorkbook
 {
-public:
+  public:
     explicit TimedBook(std::shared_ptr<ExcelWorkbook> b) : m(std::move(b)) {}
     std::vector<std::shared_ptr<ExcelWorksheet>> worksheets() override
     {
@@ -149,8 +202,14 @@ public:
             s = wrap(s);
         return sheets;
     }
-    void printOut(int c, bool k) override { timed([&] { m->printOut(c, k); }); }
-    void close() override { timed([&] { m->close(); }); }
+    void printOut(int c, bool k) override
+    {
+        timed([&] { m->printOut(c, k); });
+    }
+    void close() override
+    {
+        timed([&] { m->close(); });
+    }
     std::shared_ptr<ExcelWorkbook> m;
 };
 
@@ -161,32 +220,71 @@ std::shared_ptr<ExcelWorkbook> wrap(std::shared_ptr<ExcelWorkbook> b)
 
 class TimedApplication : public ExcelApplication
 {
-public:
+  public:
     explicit TimedApplication(std::shared_ptr<ExcelApplication> a) : m(std::move(a)) {}
-    QString defaultProperty() override { return timed([&] { return m->defaultProperty(); }); }
-    std::shared_ptr<ExcelWorkbook> workbooksOpen(const QString& p) override { return wrap(timed([&] { return m->workbooksOpen(p); })); }
-    int workbooksCount() override { return timed([&] { return m->workbooksCount(); }); }
-    std::shared_ptr<ExcelWorkbook> workbooks(int n) override { return wrap(timed([&] { return m->workbooks(n); })); }
-    std::shared_ptr<ExcelWorkbook> activeWorkbook() override { return wrap(timed([&] { return m->activeWorkbook(); })); }
-    std::shared_ptr<ExcelWorksheet> activeSheet() override { return wrap(timed([&] { return m->activeSheet(); })); }
-    void printOutSelectedSheets(int c, bool k) override { timed([&] { m->printOutSelectedSheets(c, k); }); }
-    bool visible() override { return timed([&] { return m->visible(); }); }
-    void setVisible(bool v) override { timed([&] { m->setVisible(v); }); }
+    QString defaultProperty() override
+    {
+        return timed([&] { return m->defaultProperty(); });
+    }
+    std::shared_ptr<ExcelWorkbook> workbooksOpen(const QString& p) override
+    {
+        return wrap(timed([&] { return m->workbooksOpen(p); }));
+    }
+    int workbooksCount() override
+    {
+        return timed([&] { return m->workbooksCount(); });
+    }
+    std::shared_ptr<ExcelWorkbook> workbooks(int n) override
+    {
+        return wrap(timed([&] { return m->workbooks(n); }));
+    }
+    std::shared_ptr<ExcelWorkbook> activeWorkbook() override
+    {
+        return wrap(timed([&] { return m->activeWorkbook(); }));
+    }
+    std::shared_ptr<ExcelWorksheet> activeSheet() override
+    {
+        return wrap(timed([&] { return m->activeSheet(); }));
+    }
+    void printOutSelectedSheets(int c, bool k) override
+    {
+        timed([&] { m->printOutSelectedSheets(c, k); });
+    }
+    bool visible() override
+    {
+        return timed([&] { return m->visible(); });
+    }
+    void setVisible(bool v) override
+    {
+        timed([&] { m->setVisible(v); });
+    }
     std::shared_ptr<ExcelRange> inputBoxRange(const QString& p, int t) override
     {
         auto r = timed([&] { return m->inputBoxRange(p, t); });
         return r ? std::make_shared<TimedRange>(r) : nullptr;
     }
-    QString activePrinter() override { return timed([&] { return m->activePrinter(); }); }
-    void setActivePrinter(const QString& p) override { timed([&] { m->setActivePrinter(p); }); }
-    void setDisplayAlerts(bool d) override { timed([&] { m->setDisplayAlerts(d); }); }
-    void quit() override { timed([&] { m->quit(); }); }
+    QString activePrinter() override
+    {
+        return timed([&] { return m->activePrinter(); });
+    }
+    void setActivePrinter(const QString& p) override
+    {
+        timed([&] { m->setActivePrinter(p); });
+    }
+    void setDisplayAlerts(bool d) override
+    {
+        timed([&] { m->setDisplayAlerts(d); });
+    }
+    void quit() override
+    {
+        timed([&] { m->quit(); });
+    }
     std::shared_ptr<ExcelApplication> m;
 };
 
 class TimedEngine : public ExcelEngine
 {
-public:
+  public:
     explicit TimedEngine(ExcelEngine& e) : m(e) {}
     std::shared_ptr<ExcelApplication> createApplication() override
     {
@@ -196,6 +294,15 @@ public:
     {
         return std::make_shared<TimedApplication>(timed([&] { return m.getActiveApplication(); }));
     }
+    // The request only starts the load; its time is the engine's, inside the run's wait.
+    void loadAhead(const QString& path) override
+    {
+        timed([&] { m.loadAhead(path); });
+    }
+    void discardLoadAhead() override
+    {
+        timed([&] { m.discardLoadAhead(); });
+    }
     ExcelEngine& m;
 };
 
@@ -203,8 +310,7 @@ public:
 double g_registrySeconds = 0;
 double g_deleteSeconds = 0;
 
-template <class F>
-auto timedInto(double& total, F&& call)
+template <class F> auto timedInto(double& total, F&& call)
 {
     QElapsedTimer t;
     t.start();
@@ -219,24 +325,31 @@ auto timedInto(double& total, F&& call)
 
 class TimedRegistry : public Registry
 {
-public:
+  public:
     explicit TimedRegistry(Registry& r) : m(r) {}
     long createKeyEx(RegKey root, const QByteArray& sub, std::uint32_t o, std::uint32_t a, RegKey* k) override
     {
         return timedInto(g_registrySeconds, [&] { return m.createKeyEx(root, sub, o, a, k); });
     }
-    long setValueEx(RegKey key, const QByteArray& n, std::uint32_t t, const QByteArray& d, std::uint32_t l) override
+    long setValueEx(RegKey key, const QByteArray& n, std::uint32_t t, const QByteArray& d,
+                    std::uint32_t l) override
     {
         return timedInto(g_registrySeconds, [&] { return m.setValueEx(key, n, t, d, l); });
     }
-    long closeKey(RegKey key) override { return timedInto(g_registrySeconds, [&] { return m.closeKey(key); }); }
-    std::optional<QString> queryString(const QString& s, const QString& v) override { return m.queryString(s, v); }
+    long closeKey(RegKey key) override
+    {
+        return timedInto(g_registrySeconds, [&] { return m.closeKey(key); });
+    }
+    std::optional<QString> queryString(const QString& s, const QString& v) override
+    {
+        return m.queryString(s, v);
+    }
     Registry& m;
 };
 
 class TimedFileSystem : public PosixFileSystem
 {
-public:
+  public:
     void deleteFile(const QString& path) override
     {
         timedInto(g_deleteSeconds, [&] { PosixFileSystem::deleteFile(path); });
@@ -254,10 +367,14 @@ double median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-int pdfCount(const QString& folder) { return int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size()); }
+int pdfCount(const QString& folder)
+{
+    return int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+}
 
 // One export run over the listed workbooks; returns the seconds it took.
-double exportRun(const QStringList& books, const QString& outFolder, Services services, CountingReporter& reporter)
+double exportRun(const QStringList& books, const QString& outFolder, Services services,
+                 CountingReporter& reporter)
 {
     FakeForm1Controls controls;
     controls.option[1].setValue(true);
@@ -309,8 +426,15 @@ int main(int argc, char** argv)
     BenchUi ui;
     FakeServices fakes;
     TimedEngine timedEngine(engine);
-    Services services{ui, fileSystem, fakes.shell, fakes.openFileDialog, fakes.folderDialog, *fakes.settings,
-                      timedRegistry, spooler, timedEngine};
+    Services services{ui,
+                      fileSystem,
+                      fakes.shell,
+                      fakes.openFileDialog,
+                      fakes.folderDialog,
+                      *fakes.settings,
+                      timedRegistry,
+                      spooler,
+                      timedEngine};
 
     // Warm-ups, not timed: the program's engine is already running when the user starts an
     // export (the start-up check starts it), and the office's profile is seeded on both sides.
@@ -318,9 +442,14 @@ int main(int argc, char** argv)
     exportRun(books.mid(0, 2), env.mkdir(QStringLiteral("warm")), services, warmReporter);
     const QString cliProfile = env.mkdir(QStringLiteral("cli-profile"));
     const QString soffice = QStringLiteral("soffice");
-    const QStringList cliBase = {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(cliProfile).toString(),
-                                 QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                                 QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir")};
+    const QStringList cliBase = {QStringLiteral("-env:UserInstallation=") +
+                                     QUrl::fromLocalFile(cliProfile).toString(),
+                                 QStringLiteral("--headless"),
+                                 QStringLiteral("--norestore"),
+                                 QStringLiteral("--nologo"),
+                                 QStringLiteral("--convert-to"),
+                                 QStringLiteral("pdf"),
+                                 QStringLiteral("--outdir")};
     {
         QProcess warm;
         warm.setStandardOutputFile(QProcess::nullDevice());
@@ -328,9 +457,16 @@ int main(int argc, char** argv)
         warm.waitForFinished(-1);
     }
 
+    BareEngine bare(env.mkdir(QStringLiteral("bare-profile")));
+    {
+        int made = 0;
+        bare.loadAndStore(books.mid(0, 2), env.mkdir(QStringLiteral("bare-warm")), made);
+    }
+
     // The export run and the command line, alternating, so that a disturbance of the machine
     // hits both sides alike.
-    QList<double> runTimes, cliTimes, engineTimes, registryTimes, deleteTimes, waitTimes;
+    QList<double> runTimes, cliTimes, bareTimes, engineTimes, registryTimes, deleteTimes, waitTimes;
+    int bareMade = 0;
     QString runOut, cliOut;
     CountingReporter reporter;
     for (int i = 0; i < repeat; ++i) {
@@ -353,11 +489,15 @@ int main(int argc, char** argv)
         cli.start(soffice, cliBase + QStringList{cliOut} + books);
         cli.waitForFinished(-1);
         cliTimes.append(timer.nsecsElapsed() / 1e9);
-        std::printf("round %d: export run %.3f s (inside the engine %.3f s), command line %.3f s\n", i + 1,
-                    runTimes.last(), engineTimes.last(), cliTimes.last());
+
+        bareTimes.append(bare.loadAndStore(books, env.mkdir(QStringLiteral("bare-%1").arg(i)), bareMade));
+        std::printf("round %d: export run %.3f s (inside the engine %.3f s), command line %.3f s, bare "
+                    "engine %.3f s\n",
+                    i + 1, runTimes.last(), engineTimes.last(), cliTimes.last(), bareTimes.last());
     }
     const double runSeconds = median(runTimes);
     const double cliSeconds = median(cliTimes);
+    const double bareSeconds = median(bareTimes);
     const double waits = ExportRun::kWaitAfterWorkbook * double(books.size());
 
     if (perFile) {
@@ -371,22 +511,23 @@ int main(int argc, char** argv)
             single.start(soffice, cliBase + QStringList{env.mkdir(QStringLiteral("cli-single")), book});
             single.waitForFinished(-1);
             std::printf("%-50s run %.3f s (%.3f s without the wait), command line %.3f s\n",
-                        qPrintable(QFileInfo(book).fileName()), seconds, seconds - ExportRun::kWaitAfterWorkbook,
-                        one.nsecsElapsed() / 1e9);
+                        qPrintable(QFileInfo(book).fileName()), seconds,
+                        seconds - ExportRun::kWaitAfterWorkbook, one.nsecsElapsed() / 1e9);
         }
     }
     engine.shutdown();
 
     const double runWithoutWaits = runSeconds - waits;
     std::printf("workbooks:                      %lld\n", static_cast<long long>(books.size()));
-    std::printf("PDFs made by the run:           %d (error reports: %d, last message: %s)\n", pdfCount(runOut),
-                reporter.count, qPrintable(ui.messages.value(ui.messages.size() - 1)));
+    std::printf("PDFs made by the run:           %d (error reports: %d, last message: %s)\n",
+                pdfCount(runOut), reporter.count, qPrintable(ui.messages.value(ui.messages.size() - 1)));
     for (const QString& book : books) {
         const QString pdf = QFileInfo(book).completeBaseName() + QStringLiteral(".pdf");
         if (!QFile::exists(runOut + u'/' + pdf))
             std::printf("  no PDF from the run for %s\n", qPrintable(QFileInfo(book).fileName()));
     }
     std::printf("PDFs made by the command line:  %d\n", pdfCount(cliOut));
+    std::printf("PDFs made by the bare engine:   %d\n", bareMade);
     std::printf("medians of %d rounds:\n", repeat);
     std::printf("export run total:               %.3f s\n", runSeconds);
     std::printf("  inside the engine's calls:    %.3f s (printing included)\n", median(engineTimes));
@@ -396,6 +537,10 @@ int main(int argc, char** argv)
     std::printf("export run minus %.1f s x %lld:   %.3f s\n", ExportRun::kWaitAfterWorkbook,
                 static_cast<long long>(books.size()), runWithoutWaits);
     std::printf("soffice --convert-to pdf total: %.3f s\n", cliSeconds);
-    std::printf("ratio (run minus waits / command line): %.2f (target at most 0.80)\n", runWithoutWaits / cliSeconds);
+    std::printf("bare warm engine load + store:  %.3f s\n", bareSeconds);
+    std::printf("ratio (run minus waits / command line):     %.2f (target at most 0.50)\n",
+                runWithoutWaits / cliSeconds);
+    std::printf("ratio (run minus waits / bare warm engine): %.2f (target at most 0.70)\n",
+                runWithoutWaits / bareSeconds);
     return 0;
 }

@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     }
     std::printf("folder scan (*.xls): %.3f s wall, %.3f s cpu, %d files listed\n", scanBest.wall, scanBest.cpu, scanFound);
     std::printf("find -iname '*.xls': %.3f s wall, %.3f s cpu, %d files listed\n", findBest.wall, findBest.cpu, findFound);
-    std::printf("scan / find: %.2fx wall, %.2fx cpu (target <= 3x)\n", scanBest.wall / findBest.wall, scanBest.cpu / findBest.cpu);
+    std::printf("scan / find: %.2fx wall, %.2fx cpu (target <= 2x)\n", scanBest.wall / findBest.wall, scanBest.cpu / findBest.cpu);
 
     const long before = residentKilobytes();
     MainWindow window;

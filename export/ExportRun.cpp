@@ -11,11 +11,20 @@
 namespace {
 
 // What a For loop's Next raises when its head never ran to completion.
-RunTimeError loopNotInitialized() { return RunTimeError(92, QStringLiteral("For loop not initialized")); }
+RunTimeError loopNotInitialized()
+{
+    return RunTimeError(92, QStringLiteral("For loop not initialized"));
+}
 
-RunTimeError divisionByZero() { return RunTimeError(11, QStringLiteral("Division by zero")); }
+RunTimeError divisionByZero()
+{
+    return RunTimeError(11, QStringLiteral("Division by zero"));
+}
 
-QString pdfPath(const QString& folder, const QString& name) { return folder + u'\\' + name + QStringLiteral(".pdf"); }
+QString pdfPath(const QString& folder, const QString& name)
+{
+    return folder + u'\\' + name + QStringLiteral(".pdf");
+}
 
 // Restores the re-entry flag on every way out, including an exception that is no run-time error.
 struct InProgressGuard
@@ -68,7 +77,8 @@ void ExportRun::run(Trap& trap)
         return;
     }
     // The folder box is not looked at when the workbooks' own folders are used.
-    if (!trap.test(106, [&] { return c.option9.value() || IsFolder(m_services.fileSystem, c.text1.text()); })) {
+    if (!trap.test(106,
+                   [&] { return c.option9.value() || IsFolder(m_services.fileSystem, c.text1.text()); })) {
         showMessage(trap, 354, kFolderDoesNotExist);
         return;
     }
@@ -79,7 +89,9 @@ void ExportRun::run(Trap& trap)
     // The bound is read once: a list shortened during the run fails the item read at the
     // positions past its new end.
     int count = 0;
+    m_count = 0;
     if (trap.step(112, [&] { count = c.listView1.count(); })) {
+        m_count = count;
         for (int counter = 1; counter <= count; ++counter)
             exportWorkbook(trap, counter); // 336: next workbook
     } else {
@@ -88,6 +100,7 @@ void ExportRun::run(Trap& trap)
         trap.step(336, [] { throw loopNotInitialized(); });
     }
 
+    m_services.engine.discardLoadAhead();
     trap.step(340, [&] { c.window.setMousePointer(MousePointer::Default); });
     trap.step(338, [&] { c.progressBar1.setValue(0); });
     trap.step(342, [&] { c.progressBar1.setText(kProgressBarText); });
@@ -148,8 +161,8 @@ void ExportRun::exportWorkbookSteps(Trap& trap, int counter)
             trap.step(220, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
             trap.step(222, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
             trap.step(224, [&] {
-                Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter, require(m_application),
-                                  m_outputPath, false);
+                Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter,
+                                  require(m_application), m_outputPath, false);
             });
         }
     }
@@ -182,18 +195,37 @@ void ExportRun::exportWorkbookSteps(Trap& trap, int counter)
             trap.step(318, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
             trap.step(320, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
             trap.step(322, [&] {
-                Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter, require(m_application),
-                                  m_outputPath, true);
+                Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter,
+                                  require(m_application), m_outputPath, true);
             });
         }
     }
 
     trap.step(324, [&] { c.window.setMousePointer(MousePointer::Hourglass); });
+    loadNextAhead(counter);
     trap.step(326, [&] { WaitSeconds(ui, kWaitAfterWorkbook); });
     trap.step(328, [&] { require(m_application).setDisplayAlerts(false); });
     trap.step(330, [&] { require(m_workbook).close(); });
     trap.step(332, [&] { require(m_application).quit(); });
     trap.step(334, [&] { c.window.setMousePointer(MousePointer::Hourglass); });
+}
+
+void ExportRun::loadNextAhead(int counter)
+{
+    if (counter >= m_count)
+        return;
+    // The entry is read now and again at its own open: the engine hands the document over only
+    // for the path that open names, so an entry edited during the wait is loaded afresh.
+    QString next;
+    try {
+        if (counter + 1 > m_controls.listView1.count())
+            return;
+        next = m_controls.listView1.itemText(counter + 1);
+    } catch (const RunTimeError&) {
+        return;
+    }
+    if (!next.isEmpty())
+        m_services.engine.loadAhead(next);
 }
 
 void ExportRun::exportEachSheet(Trap& trap)

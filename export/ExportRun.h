@@ -15,12 +15,13 @@ class ExcelWorksheet;
 // the PDF printer as the export, naming and location options say.
 class ExportRun
 {
-public:
+  public:
     static inline const QString kLocation = QStringLiteral("in Quennet2021/08/31.Form1.PushButton2_Click ");
     static inline const QString kNoFilesAdded = QStringLiteral("No files added.");
     static inline const QString kFolderDoesNotExist =
         QStringLiteral("Folder does not exist. Please select another folder.");
-    static inline const QString kNoRangeSelected = QStringLiteral("You did not select a range. Please try again.");
+    static inline const QString kNoRangeSelected =
+        QStringLiteral("You did not select a range. Please try again.");
     static inline const QString kDone = QStringLiteral("Done.");
     static inline const QString kProcessing = QStringLiteral("Processing: ");
     static inline const QString kProgressBarText = QStringLiteral("Progress Bar");
@@ -35,8 +36,14 @@ public:
     bool ExportInProgress() const { return m_exportInProgress; }
     bool RangeCancelled() const { return m_rangeCancelled; }
 
-private:
-    enum class Mode { EachSheet, ActiveSheet, Block, AllSheets };
+  private:
+    enum class Mode
+    {
+        EachSheet,
+        ActiveSheet,
+        Block,
+        AllSheets
+    };
 
     // Ends the work on a workbook whose engine instance is lost.
     struct WorkbookLost
@@ -67,6 +74,9 @@ private:
     void exportWorkbook(Trap& trap, int counter);
     void exportWorkbookSteps(Trap& trap, int counter);
     void exportEachSheet(Trap& trap);
+    // During the wait after a workbook, the engine is idle: it loads the list's next entry, so
+    // that the next open only has to take it. Nothing of this is reported.
+    void loadNextAhead(int counter);
     // One of the four seventeen-step blocks that build the output path, starting at firstTag.
     // The sheet is the worksheet of the each-sheet loop; the other modes name after the
     // application's active sheet. True when a path for this print was built.
@@ -86,6 +96,7 @@ private:
     QString m_outputPath;
     int m_lastRow = 0;
     int m_lastColumn = 0;
+    int m_count = 0; // the loop's bound
     std::shared_ptr<ExcelApplication> m_application;
     std::shared_ptr<ExcelWorkbook> m_workbook;
 };

@@ -24,7 +24,7 @@ class EngineInstanceLost : public RunTimeError
 
 class ExcelRange
 {
-public:
+  public:
     virtual ~ExcelRange() = default;
     // Range.PrintOut Copies:=, Collate:= : only the block goes to the active printer.
     virtual void printOut(int copies, bool collate) = 0;
@@ -32,7 +32,7 @@ public:
 
 class ExcelWorksheet
 {
-public:
+  public:
     virtual ~ExcelWorksheet() = default;
     // Makes this the one selected sheet of the active window (and the active sheet).
     // Raises 1004 for a sheet that is not visible.
@@ -50,7 +50,7 @@ public:
 
 class ExcelWorkbook
 {
-public:
+  public:
     virtual ~ExcelWorkbook() = default;
     // Workbook.Worksheets, in workbook order (chart sheets are not worksheets).
     virtual std::vector<std::shared_ptr<ExcelWorksheet>> worksheets() = 0;
@@ -62,7 +62,7 @@ public:
 
 class ExcelApplication
 {
-public:
+  public:
     virtual ~ExcelApplication() = default;
     // The application's default property, its Name.
     virtual QString defaultProperty() = 0;
@@ -91,10 +91,22 @@ public:
 
 class ExcelEngine
 {
-public:
+  public:
     virtual ~ExcelEngine() = default;
     // CreateObject("Excel.Application"): a new instance; raises when none can be started.
     virtual std::shared_ptr<ExcelApplication> createApplication() = 0;
     // GetObject(, "Excel.Application"): the instance the user already runs; raises when none.
     virtual std::shared_ptr<ExcelApplication> getActiveApplication() = 0;
+
+    // Loading ahead. While the program waits, the engine may load the workbook that the next
+    // Workbooks.Open will ask for, the same way that open loads it; at most one document is
+    // held, so a new request throws the previous one away. A later Workbooks.Open, on any new
+    // instance of this engine, takes that document only when it names the same path and the
+    // file is still the same (size, modification time and identity); otherwise the document
+    // is thrown away and the open loads as always. Neither call raises or reports anything: a
+    // load ahead that fails is forgotten, and the open then fails as it would have anyway.
+    // An engine that cannot load ahead ignores the request.
+    virtual void loadAhead(const QString& path) { static_cast<void>(path); }
+    // Throws away the document loaded ahead, if any.
+    virtual void discardLoadAhead() {}
 };

@@ -5,13 +5,17 @@
 #include "platform/RunTimeError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
@@ -19,7 +23,8 @@
 
 namespace {
 
-constexpr int kDosBits = FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System | FileAttribute::Archive;
+constexpr int kDosBits =
+    FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System | FileAttribute::Archive;
 
 // The host path of Windows path text, in the bytes of the ANSI code page.
 std::optional<QByteArray> hostPathOf(const QString& windowsPath)
@@ -94,11 +99,36 @@ RunTimeError listingError(int error)
     }
 }
 
+// getxattrat(2), relative to a folder (Linux 6.13); the C library may not offer it yet.
+constexpr long kGetxattratCall = 464;
+struct XattrArgs
+{
+    quint64 value;
+    quint32 size;
+    quint32 flags;
+};
+std::atomic<bool> getxattratMissing{false};
+
+// The named extended attribute of name in folderFd, following a link as getxattr() does; path
+// is the same file's whole host path, for a kernel without the call relative to a folder.
+ssize_t readAttribute(int folderFd, const char* name, const QByteArray& path, char* buffer, size_t size)
+{
+    if (folderFd != AT_FDCWD && !getxattratMissing.load(std::memory_order_relaxed)) {
+        XattrArgs args{reinterpret_cast<quintptr>(buffer), quint32(size), 0};
+        const long result =
+            ::syscall(kGetxattratCall, folderFd, name, 0, "user.DOSATTRIB", &args, sizeof args);
+        if (result >= 0 || errno != ENOSYS)
+            return result;
+        getxattratMissing = true;
+    }
+    return ::getxattr(path.constData(), "user.DOSATTRIB", buffer, size);
+}
+
 // user.DOSATTRIB as Samba writes it in its text form ("0x22"); anything else is not ours to read.
-std::optional<int> dosAttributes(const QByteArray& path)
+std::optional<int> dosAttributes(int folderFd, const char* name, const QByteArray& path)
 {
     char buffer[64];
-    const ssize_t size = ::getxattr(path.constData(), "user.DOSATTRIB", buffer, sizeof buffer - 1);
+    const ssize_t size = readAttribute(folderFd, name, path, buffer, sizeof buffer - 1);
     if (size < 3)
         return std::nullopt;
     const QByteArray text(buffer, size);
@@ -112,8 +142,10 @@ std::optional<int> dosAttributes(const QByteArray& path)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-// The attribute value of a host path whose lstat() result is at hand.
-int attributesOf(const QByteArray& path, const struct stat& linkStat)
+// The attribute value of a host path whose lstat() result is at hand. With a folder
+// descriptor, name is relative to it and path is still the whole host path (for the
+// extended attribute, which has no call relative to a folder).
+int attributesOf(int folderFd, const char* name, const QByteArray& path, const struct stat& linkStat)
 {
     int attributes = 0;
     struct stat st = linkStat;
@@ -121,18 +153,23 @@ int attributesOf(const QByteArray& path, const struct stat& linkStat)
     if (isLink) {
         attributes |= FileAttribute::ReparsePoint;
         struct stat target;
-        if (::stat(path.constData(), &target) == 0)
+        if (::fstatat(folderFd, name, &target, 0) == 0)
             st = target; // a dangling link stays a plain file
     }
     attributes |= S_ISDIR(st.st_mode) ? FileAttribute::Directory : FileAttribute::Archive;
     if ((st.st_mode & S_IWUSR) == 0)
         attributes |= FileAttribute::ReadOnly;
-    const QByteArray name = lastComponent(path);
-    if (name.startsWith('.') && name != "." && name != "..")
+    const QByteArray last = lastComponent(path);
+    if (last.startsWith('.') && last != "." && last != "..")
         attributes |= FileAttribute::Hidden;
-    if (const std::optional<int> dos = dosAttributes(path))
+    if (const std::optional<int> dos = dosAttributes(folderFd, name, path))
         attributes = (attributes & ~kDosBits) | (*dos & kDosBits);
     return attributes;
+}
+
+int attributesOf(const QByteArray& path, const struct stat& linkStat)
+{
+    return attributesOf(AT_FDCWD, path.constData(), path, linkStat);
 }
 
 struct DirCloser
@@ -151,14 +188,15 @@ const dirent* nextEntry(DIR* dir)
     return entry;
 }
 
-// Is the entry a folder, following a link to one?
-bool entryIsDirectory(const QByteArray& folder, const dirent* entry)
+// Is the entry of a listing of this folder a folder, following a link to one?
+bool entryIsDirectory(int folderFd, const dirent* entry)
 {
     if (entry->d_type == DT_DIR)
         return true;
     if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
         return false;
-    return directoryExists(folder + '/' + entry->d_name);
+    struct stat st;
+    return ::fstatat(folderFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 // NTFS yields the names of a folder ordered without regard to case.
@@ -212,7 +250,70 @@ bool passesMask(int attributes, int mask)
     return true;
 }
 
+// How long the folder of a listing is trusted to be the one its path names: the examinations
+// that follow a listing come at once, and a folder replaced later must be found anew by path.
+constexpr std::chrono::milliseconds kFolderKeptOpen{2000};
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The separator that ends the folder part of Windows path text, -1 when there is none.
+qsizetype lastSeparator(const QString& text)
+{
+    return std::max(text.lastIndexOf(u'\\'), text.lastIndexOf(u'/'));
+}
+
 } // namespace
+
+PosixFileSystem::~PosixFileSystem()
+{
+    closeFolder();
+}
+
+void PosixFileSystem::closeFolder()
+{
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+    m_folderFd = -1;
+    m_folderText.clear();
+    m_folderPrefix.clear();
+    m_encodedNames.clear();
+}
+
+void PosixFileSystem::keepFolderOpen(const QString& windowsFolder, const QByteArray& hostFolder, int fd)
+{
+    closeFolder();
+    m_folderFd = fd;
+    m_folderText = windowsFolder;
+    m_folderPrefix = hostFolder == "/" ? hostFolder : hostFolder + '/';
+    m_folderOpenedAt = nowMs();
+}
+
+std::optional<PosixFileSystem::Resolved> PosixFileSystem::resolve(const QString& path)
+{
+    const qsizetype split = lastSeparator(path);
+    if (m_folderFd >= 0 && split >= 0 && QStringView(path).left(split + 1) == m_folderText) {
+        if (nowMs() - m_folderOpenedAt > kFolderKeptOpen.count()) {
+            closeFolder();
+        } else {
+            const QString name = path.mid(split + 1);
+            if (!name.isEmpty() && name != u"." && name != u"..") {
+                auto known = m_encodedNames.constFind(name);
+                if (known == m_encodedNames.cend())
+                    known = m_encodedNames.insert(name, Ansi::encode(name));
+                return Resolved{m_folderFd, *known, m_folderPrefix + *known};
+            }
+        }
+    }
+    std::optional<QByteArray> host = hostPathOf(path);
+    if (!host)
+        return std::nullopt;
+    return Resolved{AT_FDCWD, *host, *host};
+}
 
 bool PosixFileSystem::matchesWildcard(const QString& name, const QString& pattern)
 {
@@ -237,15 +338,21 @@ int PosixFileSystem::attributes(const QString& path)
 {
     if (path.isEmpty())
         throw RunTimeError::fileNotFound();
-    const std::optional<QByteArray> host = hostPathOf(path);
-    if (!host)
+    const std::optional<Resolved> resolved = resolve(path);
+    if (!resolved)
         throw RunTimeError::pathNotFound();
-    const QByteArray target = withoutTrailingSlashes(*host);
     struct stat st;
+    if (resolved->folderFd != AT_FDCWD) {
+        if (::fstatat(resolved->folderFd, resolved->name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            throw examineError(errno, resolved->path);
+        return attributesOf(resolved->folderFd, resolved->name.constData(), resolved->path, st);
+    }
+    const QByteArray& host = resolved->path;
+    const QByteArray target = withoutTrailingSlashes(host);
     if (::lstat(target.constData(), &st) != 0)
         throw examineError(errno, target);
     const int attributes = attributesOf(target, st);
-    if (target != *host && !(attributes & FileAttribute::Directory))
+    if (target != host && !(attributes & FileAttribute::Directory))
         throw RunTimeError::fileNotFound(); // "C:\book.xls\" names no file
     return attributes;
 }
@@ -340,13 +447,28 @@ QStringList PosixFileSystem::listDirectory(const QString& folderAndPattern, int 
     if (pattern.isEmpty())
         pattern = QStringLiteral("*");
 
-    DirHandle dir(::opendir(folder.constData()));
-    if (!dir) {
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             return {};
         throw listingError(error);
     }
+    const int listingFd = ::dup(folderFd);
+    DirHandle dir(listingFd < 0 ? nullptr : ::fdopendir(listingFd));
+    if (!dir) {
+        const int error = errno;
+        if (listingFd >= 0)
+            ::close(listingFd);
+        ::close(folderFd);
+        throw listingError(error);
+    }
+    const QString folderText = folderAndPattern.left(split + 1);
+    if (folderText == text.left(split + 1))
+        keepFolderOpen(folderText, folder, folderFd);
+    else
+        ::close(folderFd); // text the code page cannot carry: its paths are resolved in full
+    const int examineFd = ::dirfd(dir.get());
     const QByteArray prefix = folder == "/" ? folder : folder + '/';
     const bool hiddenAndSystemWanted = (attributeMask & (FileAttribute::Hidden | FileAttribute::System)) ==
                                        (FileAttribute::Hidden | FileAttribute::System);
@@ -360,9 +482,10 @@ QStringList PosixFileSystem::listDirectory(const QString& folderAndPattern, int 
         if (hiddenAndSystemWanted && entry->d_type == DT_REG) {
             // Only the folder bit can exclude it, and the entry type already says it is none.
         } else {
-            const QByteArray path = prefix + entry->d_name;
             struct stat st;
-            if (::lstat(path.constData(), &st) != 0 || !passesMask(attributesOf(path, st), attributeMask))
+            if (::fstatat(examineFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !passesMask(attributesOf(examineFd, entry->d_name, prefix + entry->d_name, st),
+                            attributeMask))
                 continue; // vanished while listing, or not asked for
         }
         names.append(name);
@@ -375,13 +498,13 @@ bool PosixFileSystem::canOpen(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    const std::optional<QByteArray> host = hostPathOf(path);
-    if (!host)
+    const std::optional<Resolved> resolved = resolve(path);
+    if (!resolved)
         return false;
     // Opening with no access rights needs only that the name resolves to something that is
     // not a folder; stat() asks exactly that without holding a descriptor.
     struct stat st;
-    return ::stat(host->constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::fstatat(resolved->folderFd, resolved->name.constData(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
 }
 
 FolderInfo PosixFileSystem::getFolder(const QString& path)
@@ -412,7 +535,7 @@ QStringList PosixFileSystem::subFolderNames(const QString& path)
         throw listingError(errno);
     QStringList names;
     while (const dirent* entry = nextEntry(dir.get())) {
-        if (!isDotOrDotDot(entry->d_name) && entryIsDirectory(folder, entry))
+        if (!isDotOrDotDot(entry->d_name) && entryIsDirectory(::dirfd(dir.get()), entry))
             names.append(nameOf(entry));
     }
     sortNames(names);

@@ -2,6 +2,10 @@
 
 #include "platform/FileSystem.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <optional>
+
 // The Windows file operations on this host's file system.
 //
 // Paths arrive as Windows path text and pass through the ANSI code page first, as the
@@ -19,7 +23,12 @@
 // the same list whatever order the host's readdir happens to use.
 class PosixFileSystem : public FileSystem
 {
-public:
+  public:
+    PosixFileSystem() = default;
+    ~PosixFileSystem() override;
+    PosixFileSystem(const PosixFileSystem&) = delete;
+    PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
     int attributes(const QString& path) override;
     QDateTime lastModified(const QString& path) override;
     void deleteFile(const QString& path) override;
@@ -39,4 +48,24 @@ public:
     // extension has exactly three characters also matches a name whose longer extension begins
     // with them, as its short 8.3 name does ("*.xls" matches "Book.xlsx").
     static bool matchesWildcard(const QString& name, const QString& pattern);
+
+  private:
+    // A scan examines every name a listing gave, each several times: the folder of the last
+    // listing stays open for a moment, so that those examinations resolve one name relative to
+    // it instead of the whole path, and the last path's conversion is kept.
+    struct Resolved
+    {
+        int folderFd = -1; // AT_FDCWD when name is the whole host path
+        QByteArray name;   // relative to folderFd
+        QByteArray path;   // the whole host path
+    };
+    std::optional<Resolved> resolve(const QString& path);
+    void keepFolderOpen(const QString& windowsFolder, const QByteArray& hostFolder, int fd);
+    void closeFolder();
+
+    QString m_folderText; // Windows text of the open folder, ending in its separator
+    QByteArray m_folderPrefix;
+    int m_folderFd = -1;
+    qint64 m_folderOpenedAt = 0;
+    QHash<QString, QByteArray> m_encodedNames; // of names in the open folder
 };

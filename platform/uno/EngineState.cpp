@@ -11,7 +11,8 @@ using namespace css;
 EngineState::EngineState(Printers& printers, UnoEngineOptions options)
     : printers(printers), options(std::move(options)),
       process(EngineProcessSettings{this->options.officeProgramDir, this->options.profileRoot,
-                                    this->options.headless})
+                                    this->options.headless}),
+      loadAhead(process, this->options.openDeadline, this->options.callDeadline)
 {
 }
 
@@ -28,6 +29,11 @@ AppState::~AppState()
 {
     for (const auto& doc : documents)
         closeDocument(*doc);
+}
+
+bool AppState::diedDuringLoadAhead() const
+{
+    return engineGone() && engine->loadAhead.lastStartedOn() == generation;
 }
 
 void AppState::checkLive() const

@@ -7,6 +7,7 @@
 #include "platform/uno/EngineErrors.h"
 #include "platform/uno/EngineProcess.h"
 #include "platform/uno/UnoEngine.h"
+#include "platform/uno/WorkbookLoader.h"
 
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -34,6 +35,7 @@ struct EngineState
     int jobNumber = 0;
     // Every document opened through this engine, so that shutting down can close them all.
     std::vector<std::weak_ptr<DocState>> documents;
+    LoadAhead loadAhead;
 
     int openDocuments();
 };
@@ -59,6 +61,9 @@ struct AppState
     // a hung engine costs one deadline and a dead one no more waiting.
     void checkLive() const;
     bool engineGone() const;
+    // The office died while it loaded a workbook ahead, after this instance's work was done:
+    // that costs only the load, and the instance's closing calls have nothing left to do.
+    bool diedDuringLoadAhead() const;
     [[noreturn]] void lose(const RunTimeError& reason) const;
 
     // A guarded call that failed because the engine died, or was stopped at its deadline,

@@ -39,9 +39,12 @@ std::shared_ptr<ExcelApplication> UnoEngine::createApplication()
         }
     }
     if (process.isRunning() && m_state->documentsSinceStart >= m_state->options.recycleAfterDocuments &&
-        m_state->openDocuments() == 0)
+        m_state->openDocuments() == 0) {
+        m_state->loadAhead.discard();
         process.stop(std::chrono::seconds(3));
+    }
     if (!process.isRunning()) {
+        m_state->loadAhead.discard(); // it went with the office
         process.ensureRunning();
         m_state->documentsSinceStart = 0;
         m_state->documents.clear();
@@ -59,8 +62,24 @@ std::shared_ptr<ExcelApplication> UnoEngine::getActiveApplication()
     return makeUserOfficeApplication();
 }
 
+void UnoEngine::loadAhead(const QString& path)
+{
+    m_state->loadAhead.start(path);
+}
+
+void UnoEngine::discardLoadAhead()
+{
+    m_state->loadAhead.discard();
+}
+
+int UnoEngine::documentsTakenAhead() const
+{
+    return m_state->loadAhead.taken();
+}
+
 void UnoEngine::shutdown()
 {
+    m_state->loadAhead.discard();
     EngineProcess& process = m_state->process;
     if (process.isRunning()) {
         for (const auto& weak : m_state->documents) {

@@ -41,6 +41,10 @@ class UnoEngine : public ExcelEngine
 
     std::shared_ptr<ExcelApplication> createApplication() override;
     std::shared_ptr<ExcelApplication> getActiveApplication() override;
+    // The load runs on a thread of its own while the program waits; the open that takes the
+    // document waits for it to finish.
+    void loadAhead(const QString& path) override;
+    void discardLoadAhead() override;
 
     // Closes every instance's documents and ends the office process.
     void shutdown();
@@ -50,6 +54,8 @@ class UnoEngine : public ExcelEngine
     qint64 enginePid() const;
     bool engineHeadless() const;
     qint64 engineResidentKiB() const;
+    // How many opens took a document loaded ahead, since the engine was made.
+    int documentsTakenAhead() const;
 
   private:
     std::shared_ptr<EngineState> m_state;

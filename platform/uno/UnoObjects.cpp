@@ -213,6 +213,12 @@ class UnoWorkbook : public ExcelWorkbook
 
     void close() override
     {
+        // This document went with the office that a load ahead lost: there is nothing to close.
+        if (!m_doc->closed && m_app->diedDuringLoadAhead()) {
+            m_doc->closed = true;
+            m_doc->model.clear();
+            return;
+        }
         live();
         m_app->closeDocument(*m_doc);
     }
@@ -329,7 +335,9 @@ class UnoApplication : public ExcelApplication
     {
         // Nothing this engine does ever prompts (every request is refused by our interaction
         // handler), so there are no alerts to switch off; the call only has to find the
-        // instance alive.
+        // instance alive (or gone only with a load ahead, which costs nothing but that load).
+        if (!m_state->quit && m_state->diedDuringLoadAhead())
+            return;
         m_state->checkLive();
     }
 
@@ -373,9 +381,11 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
     const bool hidden = !m_state->visible || m_state->process().headless();
     ++m_state->engine->documentsSinceStart;
     m_state->checkLive();
-    const uno::Reference<frame::XModel> model =
-        m_state->guarded(name, m_state->engine->options.openDeadline,
-                         [&] { return WorkbookLoader(m_state->process()).load(info, hidden); });
+    uno::Reference<frame::XModel> model =
+        hidden ? m_state->engine->loadAhead.take(path, m_state->generation) : uno::Reference<frame::XModel>();
+    if (!model.is())
+        model = m_state->guarded(name, m_state->engine->options.openDeadline,
+                                 [&] { return WorkbookLoader(m_state->process()).load(info, hidden); });
 
     auto doc = std::make_shared<DocState>();
     doc->model = model;

@@ -15,8 +15,11 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <rtl/ref.hxx>
 
+#include <QFile>
 #include <QHash>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 using namespace css;
 using UnoSupport::property;
@@ -173,4 +176,98 @@ uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool h
         throw damaged(name);
     }
     return uno::Reference<frame::XModel>(component, uno::UNO_QUERY);
+}
+
+LoadAhead::LoadAhead(EngineProcess& process, std::chrono::milliseconds openDeadline,
+                     std::chrono::milliseconds closeDeadline)
+    : m_process(process), m_openDeadline(openDeadline), m_closeDeadline(closeDeadline)
+{
+}
+
+LoadAhead::~LoadAhead()
+{
+    if (m_held)
+        m_held->model.wait(); // its thread uses the process
+}
+
+std::optional<LoadAhead::FileStamp> LoadAhead::stampOf(const QString& hostPath)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(hostPath).constData(), &st) != 0)
+        return std::nullopt;
+    return FileStamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     st.st_dev, st.st_ino};
+}
+
+void LoadAhead::start(const QString& path)
+{
+    try {
+        discard();
+        if (!m_process.isRunning())
+            return;
+        // What the open refuses before loading is left to the open.
+        const QFileInfo info = WorkbookLoader::checkFile(path);
+        const std::optional<FileStamp> stamp = stampOf(info.filePath());
+        if (!stamp)
+            return;
+        Held held{path, info.filePath(), *stamp, m_process.generation(), {}};
+        EngineProcess& process = m_process;
+        held.model = std::async(std::launch::async, [&process, info]() -> uno::Reference<frame::XModel> {
+                         try {
+                             return WorkbookLoader(process).load(info, true);
+                         } catch (...) {
+                             return {}; // forgotten: the open loads afresh
+                         }
+                     }).share();
+        m_lastStartedOn = held.generation;
+        m_held = std::move(held);
+    } catch (...) {
+        // A load ahead that cannot even start is no one's concern.
+    }
+}
+
+uno::Reference<frame::XModel> LoadAhead::finish()
+{
+    if (m_held->model.wait_for(m_openDeadline) == std::future_status::timeout) {
+        m_process.kill();
+        m_held->model.wait();
+    }
+    return m_held->model.get();
+}
+
+uno::Reference<frame::XModel> LoadAhead::take(const QString& path, quint64 generation)
+{
+    if (!m_held)
+        return {};
+    if (m_held->path == path && m_held->generation == generation) {
+        const uno::Reference<frame::XModel> model = finish();
+        if (model.is() && stampOf(m_held->hostPath) == std::optional<FileStamp>(m_held->stamp) &&
+            m_process.generation() == generation && m_process.isRunning()) {
+            m_held.reset();
+            ++m_taken;
+            return model;
+        }
+    }
+    discard();
+    return {};
+}
+
+void LoadAhead::discard()
+{
+    if (!m_held)
+        return;
+    const uno::Reference<frame::XModel> model = finish();
+    const quint64 generation = m_held->generation;
+    m_held.reset();
+    if (!model.is() || generation != m_process.generation() || !m_process.isRunning())
+        return;
+    try {
+        m_process.guarded(m_closeDeadline, [&] {
+            uno::Reference<util::XCloseable> closeable(model, uno::UNO_QUERY);
+            if (closeable.is())
+                closeable->close(true);
+        });
+    } catch (const RunTimeError&) {
+        // An office that has gone took the document with it.
+    }
 }

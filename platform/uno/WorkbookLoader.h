@@ -5,6 +5,10 @@
 
 #include <QFileInfo>
 #include <QString>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <sys/types.h>
 
 class EngineProcess;
 
@@ -32,4 +36,61 @@ class WorkbookLoader
 
   private:
     EngineProcess& m_process;
+};
+
+// The one workbook loaded ahead: loaded the same way, on a thread of its own while the program
+// waits, and held until an open takes it or it is thrown away. An open takes it only for the
+// same path on the same office process, while the file is still the one that was loaded (its
+// size, modification time and identity). Nothing here raises: a load ahead that fails is
+// forgotten, and the open loads the file as always and reports what it finds.
+class LoadAhead
+{
+  public:
+    LoadAhead(EngineProcess& process, std::chrono::milliseconds openDeadline,
+              std::chrono::milliseconds closeDeadline);
+    ~LoadAhead();
+    LoadAhead(const LoadAhead&) = delete;
+    LoadAhead& operator=(const LoadAhead&) = delete;
+
+    // Throws away the document held, then starts loading path.
+    void start(const QString& path);
+    // The document for an open of path (hidden) on the office process of this generation, or
+    // none; a document held that cannot be taken is thrown away.
+    css::uno::Reference<css::frame::XModel> take(const QString& path, quint64 generation);
+    // Waits for a load under way and closes what it loaded. Call before the office process is
+    // stopped or replaced.
+    void discard();
+
+    // The office process on which a load ahead was last started.
+    std::optional<quint64> lastStartedOn() const { return m_lastStartedOn; }
+    int taken() const { return m_taken; }
+
+  private:
+    struct FileStamp
+    {
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> stampOf(const QString& hostPath);
+    struct Held
+    {
+        QString path;
+        QString hostPath;
+        FileStamp stamp; // of the file before it was loaded
+        quint64 generation = 0;
+        std::shared_future<css::uno::Reference<css::frame::XModel>> model; // empty when it failed
+    };
+    // The load's result; one that outlasts an open's deadline has hung the office, which is
+    // stopped as a hung open would stop it.
+    css::uno::Reference<css::frame::XModel> finish();
+
+    EngineProcess& m_process;
+    std::chrono::milliseconds m_openDeadline;
+    std::chrono::milliseconds m_closeDeadline;
+    std::optional<Held> m_held;
+    std::optional<quint64> m_lastStartedOn;
+    int m_taken = 0;
 };

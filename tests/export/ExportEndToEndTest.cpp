@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +50,7 @@ const QString kFixtures = QStringLiteral(ORVELLE_FIXTURES_DIR);
 
 class ExportEndToEnd : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         m_env = std::make_unique<TestEnvironment>();
@@ -117,10 +118,10 @@ protected:
     {
         std::string out;
         for (const Report& r : m_reporter.reports)
-            out += r.location.toStdString() + std::to_string(r.lineTag) + ": " + r.description.toStdString() + "\n";
+            out += r.location.toStdString() + std::to_string(r.lineTag) + ": " + r.description.toStdString() +
+                   "\n";
         return out;
     }
-
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<RegistryFile> m_registry;
@@ -196,7 +197,8 @@ TEST_F(ExportEndToEnd, EachSheetOfAFixtureNamedAfterItsSheets)
     m_run->PushButton2_Click();
 
     EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
-    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"Sheet1.pdf"_s, u"Sheet2.pdf"_s, u"Sheet3.pdf"_s, u"Sheet4.pdf"_s}));
+    EXPECT_EQ(pdfsIn(m_out),
+              (QStringList{u"Sheet1.pdf"_s, u"Sheet2.pdf"_s, u"Sheet3.pdf"_s, u"Sheet4.pdf"_s}));
     for (const QString& pdf : pdfsIn(m_out))
         EXPECT_EQ(Pdf::pageCount(m_out + u'/' + pdf), 1) << pdf.toStdString();
 }
@@ -327,9 +329,13 @@ TEST_F(ExportEndToEnd, EveryReportNamesItsWorkbook)
 // Escape.
 TEST_F(ExportEndToEnd, BlockOfCellsPickedInTheEngineWindow)
 {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "picking cells needs an X display (run under xvfb-run)";
-    addOds(u"Pick.fods"_s,
-           {{u"Data"_s, {{u"Alpha"_s, u"Beta"_s, u"Gamma"_s}, {u"One"_s, u"Two"_s, u"Three"_s}, {u"Far"_s, u"Away"_s, u"Gone"_s}}, true}});
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"))
+        << "picking cells needs an X display (run under xvfb-run)";
+    addOds(u"Pick.fods"_s, {{u"Data"_s,
+                             {{u"Alpha"_s, u"Beta"_s, u"Gamma"_s},
+                              {u"One"_s, u"Two"_s, u"Three"_s},
+                              {u"Far"_s, u"Away"_s, u"Gone"_s}},
+                             true}});
     addOds(u"Skip.fods"_s, {{u"Data"_s, {{u"Never"_s}}, true}});
     choose(4, 7, true);
 
@@ -340,9 +346,12 @@ TEST_F(ExportEndToEnd, BlockOfCellsPickedInTheEngineWindow)
             QString window;
             for (int i = 0; i < 600 && window.isEmpty() && !stop; ++i) {
                 QProcess search;
-                search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"Highlight a block of cells"_s});
+                search.start(u"xdotool"_s,
+                             {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"Highlight a block of cells"_s});
                 search.waitForFinished(5000);
-                window = QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).value(0);
+                window = QString::fromUtf8(search.readAllStandardOutput())
+                             .split(u'\n', Qt::SkipEmptyParts)
+                             .value(0);
                 if (window.isEmpty())
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
@@ -361,7 +370,8 @@ TEST_F(ExportEndToEnd, BlockOfCellsPickedInTheEngineWindow)
             // Wait for this picker to go before looking for the next one.
             for (int i = 0; i < 100; ++i) {
                 QProcess search;
-                search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"Highlight a block of cells"_s});
+                search.start(u"xdotool"_s,
+                             {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"Highlight a block of cells"_s});
                 search.waitForFinished(5000);
                 if (QString::fromUtf8(search.readAllStandardOutput()).trimmed().isEmpty())
                     break;
@@ -755,3 +765,186 @@ INSTANTIATE_TEST_SUITE_P(NamingAndLocation, ExportScriptNames,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Loading the next workbook ahead, during the wait after each workbook, on the real engine:
+// the next open takes the document only while the file and the list entry are unchanged.
+// The engine as the run sees it, telling the test when the run asks for a load ahead.
+class RequestHook : public ExcelEngine
+{
+  public:
+    explicit RequestHook(ExcelEngine& engine) : m(engine) {}
+    std::shared_ptr<ExcelApplication> createApplication() override { return m.createApplication(); }
+    std::shared_ptr<ExcelApplication> getActiveApplication() override { return m.getActiveApplication(); }
+    void loadAhead(const QString& path) override
+    {
+        m.loadAhead(path);
+        if (afterRequest)
+            std::exchange(afterRequest, nullptr)();
+    }
+    void discardLoadAhead() override { m.discardLoadAhead(); }
+    std::function<void()> afterRequest; // once, right after the next request
+    ExcelEngine& m;
+};
+
+class LoadAheadEndToEnd : public ExportEndToEnd
+{
+  protected:
+    void SetUp() override
+    {
+        ExportEndToEnd::SetUp();
+        m_hook = std::make_unique<RequestHook>(*m_engine);
+        m_fakes.engine = m_hook.get();
+        m_run = std::make_unique<ExportRun>(m_controls.controls(), m_fakes.services(), m_reporter);
+    }
+    void TearDown() override
+    {
+        ExportEndToEnd::TearDown();
+        m_hook.reset();
+    }
+    // Runs edit once, in the wait after the first workbook, while the next one is loaded ahead.
+    void duringFirstWait(std::function<void()> edit) { m_hook->afterRequest = std::move(edit); }
+    QString addText(const QString& name, const QString& text)
+    {
+        return addOds(name, {{u"Data"_s, {{text}}, true}});
+    }
+    std::unique_ptr<RequestHook> m_hook;
+};
+
+TEST_F(LoadAheadEndToEnd, EveryWorkbookAfterTheFirstIsTakenFromTheLoadAhead)
+{
+    addText(u"A.fods"_s, u"First book"_s);
+    addFixture(u"AverageTaxRates.xlsx"_s, u"B.xlsx"_s);
+    addFixture(u"12561-1.xls"_s, u"C.xls"_s);
+    choose(1, 5, true);
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"A.pdf"_s, u"B.pdf"_s, u"C.pdf"_s}));
+    EXPECT_EQ(Pdf::pageCount(m_out + u"/B.pdf"_s), 3);
+    EXPECT_EQ(m_engine->documentsTakenAhead(), 2);
+}
+
+// A workbook rewritten in place, or replaced by another file of the same size, while it was
+// loaded ahead is loaded afresh: its PDF shows what the file holds now.
+TEST_F(LoadAheadEndToEnd, AWorkbookReplacedDuringTheWaitIsLoadedAfresh)
+{
+    const struct
+    {
+        const char* how;
+        bool rename;
+    } cases[] = {{"rewritten in place", false}, {"replaced by rename", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString out = m_env->mkdir(QString::fromLatin1(c.rename ? "out-renamed" : "out-rewritten"));
+        m_out = out;
+        m_controls.listView1.clear();
+        addText(u"A.fods"_s, u"First book"_s);
+        const QString b = addText(u"B.fods"_s, u"Old contents"_s);
+        choose(1, 5, true);
+        const int takenBefore = m_engine->documentsTakenAhead();
+        duringFirstWait([&] {
+            if (c.rename) {
+                WriteFlatOds(b + u".new"_s, {{u"Data"_s, {{u"New contents"_s}}, true}});
+                QFile::remove(b);
+                QFile::rename(b + u".new"_s, b);
+            } else {
+                WriteFlatOds(b, {{u"Data"_s, {{u"New contents, longer"_s}}, true}});
+            }
+        });
+
+        m_run->PushButton2_Click();
+
+        EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+        const QString text = Pdf::text(out + u"/B.pdf"_s);
+        EXPECT_TRUE(text.contains(u"New contents"_s)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"Old contents"_s)) << text.toStdString();
+        EXPECT_EQ(m_engine->documentsTakenAhead(), takenBefore);
+    }
+}
+
+// The list edited during the wait: a removed entry is not exported, and moved entries are
+// exported in their new order (the last print's path is in the registry).
+TEST_F(LoadAheadEndToEnd, ListEntriesRemovedOrMovedDuringTheWait)
+{
+    addText(u"A.fods"_s, u"First book"_s);
+    addText(u"B.fods"_s, u"Second book"_s);
+    addText(u"C.fods"_s, u"Third book"_s);
+    choose(1, 5, true);
+    duringFirstWait([&] { m_controls.listView1.remove(2); });
+
+    m_run->PushButton2_Click();
+
+    // The loop's bound was read before: the position past the shortened list fails its read.
+    ASSERT_EQ(m_reporter.reports.size(), 1) << reportsText();
+    EXPECT_EQ(m_reporter.reports[0].lineTag, 118);
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"A.pdf"_s, u"C.pdf"_s}));
+    EXPECT_TRUE(Pdf::text(m_out + u"/C.pdf"_s).contains(u"Third book"_s));
+
+    m_out = m_env->mkdir(u"out-moved"_s);
+    m_reporter.reports.clear();
+    choose(1, 5, true);
+    m_controls.listView1.clear();
+    const QString b = m_books + u"/B.fods"_s;
+    const QString c = m_books + u"/C.fods"_s;
+    addText(u"A.fods"_s, u"First book"_s);
+    m_controls.listView1.add(TestEnvironment::windowsPath(b));
+    m_controls.listView1.add(TestEnvironment::windowsPath(c));
+    duringFirstWait([&] {
+        m_controls.listView1.setItemText(2, TestEnvironment::windowsPath(c));
+        m_controls.listView1.setItemText(3, TestEnvironment::windowsPath(b));
+    });
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"A.pdf"_s, u"B.pdf"_s, u"C.pdf"_s}));
+    EXPECT_EQ(m_registry->queryString(u"Software\\Kestrane PDF Writer"_s, u"OutputFile"_s),
+              TestEnvironment::windowsPath(m_out + u"/B.pdf"_s));
+}
+
+// The engine killed while it loads the next workbook ahead: that load is lost and nothing
+// else; the next workbook is opened on a restarted engine, and nothing is reported.
+TEST_F(LoadAheadEndToEnd, AnEngineKilledDuringALoadAheadCostsOnlyThatLoad)
+{
+    addText(u"A.fods"_s, u"First book"_s);
+    addFixture(u"AverageTaxRates.xlsx"_s, u"B.xlsx"_s);
+    addText(u"C.fods"_s, u"Third book"_s);
+    choose(1, 5, true);
+    const pid_t engine = static_cast<pid_t>(m_engine->enginePid());
+    duringFirstWait([&] { ::kill(engine, SIGKILL); });
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"A.pdf"_s, u"B.pdf"_s, u"C.pdf"_s}));
+    EXPECT_EQ(Pdf::pageCount(m_out + u"/B.pdf"_s), 3);
+    EXPECT_NE(static_cast<pid_t>(m_engine->enginePid()), engine);
+    EXPECT_EQ(messages(), QStringList{u"Done."_s});
+}
+
+// A damaged or password-protected workbook loaded ahead is reported by its open exactly as
+// without the load ahead (the same text and tag), and the workbook after it is still taken.
+TEST_F(LoadAheadEndToEnd, ALoadAheadOfAFileThatDoesNotOpenIsReportedOnlyByItsOpen)
+{
+    addText(u"A.fods"_s, u"First book"_s);
+    addFixture(u"truncated_Book1.xlsx"_s, u"Damaged.xlsx"_s);
+    addText(u"B.fods"_s, u"Second book"_s);
+    addFixture(u"password.xls"_s, u"Locked.xls"_s);
+    addText(u"C.fods"_s, u"Third book"_s);
+    choose(1, 5, true);
+
+    m_run->PushButton2_Click();
+
+    ASSERT_EQ(m_reporter.reports.size(), 2) << reportsText();
+    EXPECT_EQ(m_reporter.reports[0].lineTag, 124);
+    EXPECT_EQ(m_reporter.reports[0].description,
+              u"The file 'Damaged.xlsx' is damaged or is not a workbook."_s);
+    EXPECT_EQ(m_reporter.reports[1].lineTag, 124);
+    EXPECT_TRUE(
+        m_reporter.reports[1].description.startsWith(u"The file 'Locked.xls' is password-protected."_s))
+        << reportsText();
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"A.pdf"_s, u"B.pdf"_s, u"C.pdf"_s}));
+    // After a workbook that does not open there is no wait, so B and C are loaded as always.
+    EXPECT_EQ(m_engine->documentsTakenAhead(), 0);
+}

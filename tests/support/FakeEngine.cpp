@@ -11,7 +11,10 @@
 
 namespace {
 
-QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 QString fileNameOf(const QString& path)
 {
@@ -82,10 +85,16 @@ std::shared_ptr<ExcelWorkbook> FakeApplication::workbooksOpen(const QString& pat
 {
     m_engine.opened.append(path);
     call(FakeOp::WorkbooksOpen, path, path);
+    if (std::optional<FakeWorkbookLayout> loaded = m_engine.takeAhead(path)) {
+        auto book = std::make_shared<FakeWorkbook>(*this, path, *loaded);
+        book->init();
+        openWorkbooks.push_back(book);
+        return book;
+    }
     auto it = m_engine.workbooks.constFind(path);
     if (it == m_engine.workbooks.constEnd()) {
-        throw RunTimeError::engineError(QStringLiteral("Sorry, we couldn't find ") + path
-                                        + QStringLiteral(". Is it possible it was moved, renamed or deleted?"));
+        throw RunTimeError::engineError(QStringLiteral("Sorry, we couldn't find ") + path +
+                                        QStringLiteral(". Is it possible it was moved, renamed or deleted?"));
     }
     if (it->openError)
         throw *it->openError;
@@ -196,7 +205,8 @@ void FakeApplication::setActivePrinter(const QString& text)
 {
     call(FakeOp::SetActivePrinter, text);
     if (text != m_engine.defaultPrinter && !m_engine.printerTexts().contains(text))
-        throw RunTimeError::engineError(QStringLiteral("Method 'ActivePrinter' of object '_Application' failed"));
+        throw RunTimeError::engineError(
+            QStringLiteral("Method 'ActivePrinter' of object '_Application' failed"));
     printer = text;
 }
 
@@ -300,7 +310,8 @@ int FakeWorksheet::usedRangeLastColumn()
 
 QString FakeWorksheet::cellText(int row, int column)
 {
-    book.call(FakeOp::Cells, layout.name + u'!' + QString::number(row) + u',' + QString::number(column), layout.name);
+    book.call(FakeOp::Cells, layout.name + u'!' + QString::number(row) + u',' + QString::number(column),
+              layout.name);
     return row == 1 && column == 1 ? layout.a1 : QString();
 }
 
@@ -400,10 +411,11 @@ bool FakeEngine::loadJson(const QByteArray& json)
             layout.openError = runTimeError(o.value(QStringLiteral("openError")).toObject());
         for (const QJsonValue& v : o.value(QStringLiteral("blockAnswers")).toArray()) {
             const QJsonObject ao = v.toObject();
-            layout.blockAnswers.append(ao.value(QStringLiteral("cancel")).toBool(false)
-                                         ? FakeBlockAnswer::cancelled()
-                                         : FakeBlockAnswer::pick(ao.value(QStringLiteral("sheet")).toString(),
-                                                                 ao.value(QStringLiteral("address")).toString()));
+            layout.blockAnswers.append(
+                ao.value(QStringLiteral("cancel")).toBool(false)
+                    ? FakeBlockAnswer::cancelled()
+                    : FakeBlockAnswer::pick(ao.value(QStringLiteral("sheet")).toString(),
+                                            ao.value(QStringLiteral("address")).toString()));
         }
         books.insert(it.key(), layout);
     }
@@ -436,10 +448,54 @@ QStringList FakeEngine::calls(const QString& operation) const
     QStringList out;
     for (const QString& line : log) {
         const QString rest = line.mid(line.indexOf(u' ') + 1);
-        if (rest == operation || rest.startsWith(operation + (operation.endsWith(u'=') ? QString() : QStringLiteral(" "))))
+        if (rest == operation ||
+            rest.startsWith(operation + (operation.endsWith(u'=') ? QString() : QStringLiteral(" "))))
             out.append(rest);
     }
     return out;
+}
+
+void FakeEngine::loadAhead(const QString& path)
+{
+    if (!loadsAhead)
+        return;
+    discardLoadAhead();
+    loadedAhead.append(path);
+    if (onLoadAhead)
+        onLoadAhead(path);
+    for (FakeFailure& f : failures) {
+        if (f.operation != FakeOp::LoadAhead || (!f.workbook.isEmpty() && f.workbook != path))
+            continue;
+        ++f.seen;
+        if (f.seen > f.skip && (f.times < 0 || f.seen - f.skip <= f.times))
+            return;
+    }
+    const auto it = workbooks.constFind(path);
+    if (it == workbooks.constEnd() || it->openError)
+        return;
+    ahead = AheadDocument{path, fileVersions.value(path), *it};
+}
+
+void FakeEngine::discardLoadAhead()
+{
+    if (ahead)
+        ++discardedAhead;
+    ahead.reset();
+}
+
+std::optional<FakeWorkbookLayout> FakeEngine::takeAhead(const QString& path)
+{
+    if (!ahead)
+        return std::nullopt;
+    std::optional<FakeWorkbookLayout> taken;
+    if (ahead->path == path && ahead->version == fileVersions.value(path)) {
+        taken = ahead->layout;
+        takenAhead.append(path);
+        ahead.reset();
+    } else {
+        discardLoadAhead();
+    }
+    return taken;
 }
 
 void FakeEngine::record(int instance, const QString& operation, const QString& detail,
@@ -454,8 +510,8 @@ void FakeEngine::record(int instance, const QString& operation, const QString& d
     if (!applyFailures)
         return;
     for (FakeFailure& f : failures) {
-        if (f.operation != operation || (!f.workbook.isEmpty() && f.workbook != workbook)
-            || (!f.sheet.isEmpty() && f.sheet != sheet))
+        if (f.operation != operation || (!f.workbook.isEmpty() && f.workbook != workbook) ||
+            (!f.sheet.isEmpty() && f.sheet != sheet))
             continue;
         ++f.seen;
         if (f.seen > f.skip && (f.times < 0 || f.seen - f.skip <= f.times)) {
@@ -481,7 +537,8 @@ void FakeEngine::submit(FakeApplication& app, FakePrintJob job, const QList<QStr
     job.instance = app.id;
     job.printer = app.printer;
     if (registry)
-        job.outputFile = registry->queryString(QStringLiteral("Software\\Kestrane PDF Writer"), QStringLiteral("OutputFile"));
+        job.outputFile = registry->queryString(QStringLiteral("Software\\Kestrane PDF Writer"),
+                                               QStringLiteral("OutputFile"));
     jobs.append(job);
     if (!printers)
         return;
@@ -537,14 +594,16 @@ void WriteSimplePdf(const QString& hostPath, const QList<QStringList>& pages)
             content += " (" + pdfText(line) + ") Tj T*";
         content += " ET";
         const int pageObject = int(objects.size()) + 1;
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
-                       "/Contents "
-                       + QByteArray::number(pageObject + 1) + " 0 R >>");
-        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-                       + "\nendstream");
+        objects.append(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+            "/Contents " +
+            QByteArray::number(pageObject + 1) + " 0 R >>");
+        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+                       "\nendstream");
         kids += QByteArray::number(pageObject) + " 0 R ";
     }
-    objects[1] = "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) + " >>";
+    objects[1] =
+        "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) + " >>";
 
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
@@ -556,8 +615,8 @@ void WriteSimplePdf(const QString& hostPath, const QList<QStringList>& pages)
     pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
     QFile f(hostPath);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size())
         throw RunTimeError(75, QStringLiteral("Path/File access error"));

@@ -38,7 +38,10 @@ struct FakeBlockAnswer
     QString address; // e.g. "$A$1:$C$4"
 
     static FakeBlockAnswer cancelled() { return {}; }
-    static FakeBlockAnswer pick(const QString& sheet, const QString& address) { return {false, sheet, address}; }
+    static FakeBlockAnswer pick(const QString& sheet, const QString& address)
+    {
+        return {false, sheet, address};
+    }
 };
 
 struct FakeWorkbookLayout
@@ -96,12 +99,19 @@ inline const QString Index = QStringLiteral("Index");
 inline const QString Name = QStringLiteral("Name");
 inline const QString SheetVisible = QStringLiteral("Worksheet.Visible");
 inline const QString RangePrintOut = QStringLiteral("Range.PrintOut");
+// Cues only (never in the log): a load ahead of the workbook fails, the document is not held.
+inline const QString LoadAhead = QStringLiteral("LoadAhead");
 } // namespace FakeOp
 
 // One print job as the engine sent it.
 struct FakePrintJob
 {
-    enum class What { Workbook, SelectedSheets, Range };
+    enum class What
+    {
+        Workbook,
+        SelectedSheets,
+        Range
+    };
 
     int instance = 0;
     QString workbook; // path as opened
@@ -122,7 +132,7 @@ class FakeWorkbook;
 // One engine instance. Its state is public for tests to read.
 class FakeApplication : public ExcelApplication, public std::enable_shared_from_this<FakeApplication>
 {
-public:
+  public:
     FakeApplication(FakeEngine& engine, int id, QString name);
 
     QString defaultProperty() override;
@@ -159,7 +169,7 @@ public:
               const QString& sheet = {});
     FakeEngine& engine() { return m_engine; }
 
-private:
+  private:
     std::shared_ptr<FakeWorkbook> requireActiveWorkbook();
     FakeEngine& m_engine;
 };
@@ -168,7 +178,7 @@ class FakeWorksheet;
 
 class FakeWorkbook : public ExcelWorkbook, public std::enable_shared_from_this<FakeWorkbook>
 {
-public:
+  public:
     FakeWorkbook(FakeApplication& app, QString path, const FakeWorkbookLayout& layout);
     void init();
 
@@ -180,8 +190,8 @@ public:
     const QString path;
     FakeWorkbookLayout layout;
     std::vector<std::shared_ptr<FakeWorksheet>> sheets;
-    int active = 1;           // 1-based position of the active sheet
-    QList<int> selected;      // positions of the selected sheets of the window
+    int active = 1;      // 1-based position of the active sheet
+    QList<int> selected; // positions of the selected sheets of the window
     bool closed = false;
     int blockAnswersUsed = 0;
 
@@ -190,7 +200,7 @@ public:
 
 class FakeWorksheet : public ExcelWorksheet
 {
-public:
+  public:
     FakeWorksheet(FakeWorkbook& book, int position, FakeSheetSpec layout);
 
     void select() override;
@@ -210,7 +220,7 @@ public:
 
 class FakeRange : public ExcelRange
 {
-public:
+  public:
     FakeRange(FakeWorkbook& book, int sheetPosition, QString address);
     void printOut(int copies, bool collate) override;
 
@@ -221,11 +231,16 @@ public:
 
 class FakeEngine : public ExcelEngine
 {
-public:
+  public:
     FakeEngine();
 
     std::shared_ptr<ExcelApplication> createApplication() override;
     std::shared_ptr<ExcelApplication> getActiveApplication() override;
+    // The document loaded ahead is the workbook's layout as described at the time of the
+    // request, with its file's version; an open of the same path takes it while that version
+    // is unchanged. A workbook that is not described, or whose open fails, holds nothing.
+    void loadAhead(const QString& path) override;
+    void discardLoadAhead() override;
 
     // --- The description -------------------------------------------------------------------
     // Adds the workbooks, failures and running instance of a JSON description:
@@ -244,7 +259,10 @@ public:
     bool loadJson(const QByteArray& json);
     // Workbooks by path as Workbooks.Open is given it; a path not described here fails to open.
     QHash<QString, FakeWorkbookLayout> workbooks;
-    void addWorkbook(const QString& path, const FakeWorkbookLayout& layout) { workbooks.insert(path, layout); }
+    void addWorkbook(const QString& path, const FakeWorkbookLayout& layout)
+    {
+        workbooks.insert(path, layout);
+    }
     QList<FakeFailure> failures;
     void failOn(const QString& operation, const RunTimeError& error, const QString& workbook = {},
                 const QString& sheet = {}, int skip = 0, int times = -1)
@@ -260,7 +278,8 @@ public:
     // The name of the instance the user already runs (its default property); none when unset.
     std::optional<QString> runningInstanceName;
     // The printers the engine knows when no Printers is attached: "<device> on <port>".
-    QStringList knownPrinters{QStringLiteral("Office Printer on LPT1:"), QStringLiteral("Kestrane PDF Writer on CPW2:")};
+    QStringList knownPrinters{QStringLiteral("Office Printer on LPT1:"),
+                              QStringLiteral("Kestrane PDF Writer on CPW2:")};
     // The active printer of every new instance (always accepted as a printer text).
     QString defaultPrinter = QStringLiteral("Office Printer on LPT1:");
 
@@ -270,6 +289,13 @@ public:
     Printers* printers = nullptr;
     // When set, each job records the printer's "OutputFile" value at the time of the job.
     Registry* registry = nullptr;
+    // False: requests to load ahead are ignored, as by an engine that cannot.
+    bool loadsAhead = true;
+    // The version of each workbook's file on disk (0 when unset): a test raises it, and changes
+    // the description, to stand for a file replaced while a document of it is held.
+    QHash<QString, int> fileVersions;
+    // Runs at every request to load ahead, before the document is loaded.
+    std::function<void(const QString& path)> onLoadAhead;
     // Runs at every recorded call, with its log line, before a cued failure is raised.
     std::function<void(const QString& line)> onCall;
 
@@ -279,7 +305,20 @@ public:
     // "#<instance> <operation> <detail>", e.g. "#1 Select Sheet1", "#1 Visible=True", "#0 GetObject".
     QStringList log;
     QList<FakePrintJob> jobs;
-    QStringList opened; // paths passed to Workbooks.Open, in order (failed ones too)
+    QStringList opened;      // paths passed to Workbooks.Open, in order (failed ones too)
+    QStringList loadedAhead; // paths whose load ahead was asked for, in order
+    QStringList takenAhead;  // paths whose open took the document loaded ahead, in order
+    int discardedAhead = 0;  // documents loaded ahead and thrown away unused
+    struct AheadDocument
+    {
+        QString path;
+        int version = 0;
+        FakeWorkbookLayout layout;
+    };
+    std::optional<AheadDocument> ahead; // the document held now
+    // Internal: the document loaded ahead for this open, if it may be taken; any other is
+    // thrown away.
+    std::optional<FakeWorkbookLayout> takeAhead(const QString& path);
 
     int quitCount() const;
     // The log lines of one operation ("Select", "Workbooks.Open" ...), without the instance.
@@ -292,7 +331,7 @@ public:
     QStringList printerTexts();
     void submit(FakeApplication& app, FakePrintJob job, const QList<QStringList>& pages);
 
-private:
+  private:
     int m_nextId = 1;
 };
 

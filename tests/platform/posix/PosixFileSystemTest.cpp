@@ -31,7 +31,7 @@ int errorOf(const std::function<void()>& call)
 
 class PosixFileSystemTest : public ::testing::Test
 {
-protected:
+  protected:
     TestEnvironment env;
     FileTree tree{env};
     PosixFileSystem fs;
@@ -56,7 +56,8 @@ TEST_F(PosixFileSystemTest, AttributeValuesFollowWineAndSamba)
     tree.file(QStringLiteral("samba.xlsx"));
     tree.setDosAttrib(QStringLiteral("samba.xlsx"), QByteArray("0x20\0", 5)); // Samba stores a trailing NUL
     tree.file(QStringLiteral("binary.xlsx"));
-    tree.setDosAttrib(QStringLiteral("binary.xlsx"), QByteArray("\x03\x00\x00\x00", 4)); // not the text form: ignored
+    tree.setDosAttrib(QStringLiteral("binary.xlsx"),
+                      QByteArray("\x03\x00\x00\x00", 4)); // not the text form: ignored
     tree.symlink(QStringLiteral("filelink.xlsx"), tree.host(QStringLiteral("book.xlsx")));
     tree.symlink(QStringLiteral("dangling.xlsx"), tree.host(QStringLiteral("gone.xlsx")));
     tree.file(QStringLiteral("dosdot/.both.xlsx"));
@@ -177,14 +178,17 @@ TEST_F(PosixFileSystemTest, AHostNameThatIsNotUtf8ShowsQuestionMarksAndNamesNoth
 
 TEST_F(PosixFileSystemTest, ListingMatchesWildcardsAsWindowsDoes)
 {
-    for (const char* name : {"b.xls", "REPORT.XLS", "a.xlsx", "Notes", "c.XLSM", "zz.xls.bak", "~$b.xls", ".h.xls"})
+    for (const char* name :
+         {"b.xls", "REPORT.XLS", "a.xlsx", "Notes", "c.XLSM", "zz.xls.bak", "~$b.xls", ".h.xls"})
         tree.file(QString::fromLatin1(name));
     tree.file(QStringLiteral("sys.xls"));
     tree.setDosAttrib(QStringLiteral("sys.xls"), "0x24");
     tree.dir(QStringLiteral("folder.xls"));
     const QString folder = tree.win(QString()) + u'\\';
-    const QStringList kAllPlain{QStringLiteral("a.xlsx"), QStringLiteral("b.xls"), QStringLiteral("c.XLSM"), QStringLiteral("Notes"),
-                                QStringLiteral("REPORT.XLS"), QStringLiteral("zz.xls.bak"), QStringLiteral("~$b.xls")};
+    const QStringList kAllPlain{QStringLiteral("a.xlsx"),     QStringLiteral("b.xls"),
+                                QStringLiteral("c.XLSM"),     QStringLiteral("Notes"),
+                                QStringLiteral("REPORT.XLS"), QStringLiteral("zz.xls.bak"),
+                                QStringLiteral("~$b.xls")};
 
     const struct
     {
@@ -224,11 +228,13 @@ TEST_F(PosixFileSystemTest, ListingMatchesWildcardsAsWindowsDoes)
         {"", 0, kAllPlain},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(fs.listDirectory(folder + QString::fromLatin1(row.pattern), row.mask), row.expected) << row.pattern << " mask " << row.mask;
+        EXPECT_EQ(fs.listDirectory(folder + QString::fromLatin1(row.pattern), row.mask), row.expected)
+            << row.pattern << " mask " << row.mask;
 
     EXPECT_EQ(fs.listDirectory(tree.win(QStringLiteral("nowhere\\*.*")), 6), QStringList());
     EXPECT_EQ(fs.listDirectory(QStringLiteral("D:\\*.*"), 6), QStringList());
-    EXPECT_EQ(fs.listDirectory(tree.win(QStringLiteral("folder.xls")), 16), QStringList{QStringLiteral("folder.xls")});
+    EXPECT_EQ(fs.listDirectory(tree.win(QStringLiteral("folder.xls")), 16),
+              QStringList{QStringLiteral("folder.xls")});
     EXPECT_EQ(fs.listDirectory(tree.win(QStringLiteral("folder.xls")), 0), QStringList());
 }
 
@@ -350,8 +356,9 @@ TEST(WildcardTest, MatchesStarAndQuestionMarkWithoutCase)
         {"", "*", true},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(PosixFileSystem::matchesWildcard(QString::fromLatin1(row.name), QString::fromLatin1(row.pattern)),
-                  row.expected)
+        EXPECT_EQ(
+            PosixFileSystem::matchesWildcard(QString::fromLatin1(row.name), QString::fromLatin1(row.pattern)),
+            row.expected)
             << row.name << " ~ " << row.pattern;
 }
 
@@ -368,12 +375,13 @@ TEST_F(PosixFileSystemTest, CanOpenIsTrueForThingsThatResolveToFiles)
     {
         const char* name;
         bool expected;
-    } rows[] = {{"book.xlsx", true}, {"secret.xlsx", true}, {"folder", false},
+    } rows[] = {{"book.xlsx", true}, {"secret.xlsx", true},    {"folder", false},
                 {"link.xlsx", true}, {"dangling.xlsx", false}, {"gone.xlsx", false}};
     for (const auto& row : rows) {
         const QString path = tree.win(QString::fromLatin1(row.name));
         EXPECT_EQ(fs.canOpen(path), row.expected) << row.name;
-        const QString unprivileged = runUnprivileged([&] { return fs.canOpen(path) ? QStringLiteral("1") : QStringLiteral("0"); });
+        const QString unprivileged =
+            runUnprivileged([&] { return fs.canOpen(path) ? QStringLiteral("1") : QStringLiteral("0"); });
         EXPECT_EQ(unprivileged, row.expected ? QStringLiteral("1") : QStringLiteral("0")) << row.name;
     }
 }
@@ -393,7 +401,8 @@ TEST_F(PosixFileSystemTest, FoldersKnowTheirRootAndAttributes)
     EXPECT_FALSE(sys.isRootFolder);
     EXPECT_EQ(sys.attributes, 22);
     EXPECT_EQ(errorOf([&] { fs.getFolder(tree.win(QStringLiteral("gone"))); }), ErrorNumber::PathNotFound);
-    EXPECT_EQ(errorOf([&] { fs.getFolder(tree.win(QStringLiteral("book.xlsx"))); }), ErrorNumber::PathNotFound);
+    EXPECT_EQ(errorOf([&] { fs.getFolder(tree.win(QStringLiteral("book.xlsx"))); }),
+              ErrorNumber::PathNotFound);
     EXPECT_EQ(errorOf([&] { fs.getFolder(QStringLiteral("E:\\")); }), ErrorNumber::PathNotFound);
 }
 
@@ -407,10 +416,13 @@ TEST_F(PosixFileSystemTest, SubFolderNamesAreSortedAndIncludeLinkedFolders)
     tree.dir(QStringLiteral("\u65E5\u5831"));
 
     EXPECT_EQ(fs.subFolderNames(tree.win(QString()) + u'\\'),
-              (QStringList{QStringLiteral(".git"), QStringLiteral("Alpha"), QStringLiteral("alpha2"), QStringLiteral("beta"),
-                           QStringLiteral("zlink"), QStringLiteral("~tmp"), QStringLiteral("\u65E5\u5831")}));
-    EXPECT_EQ(errorOf([&] { fs.subFolderNames(tree.win(QStringLiteral("gone"))); }), ErrorNumber::PathNotFound);
-    EXPECT_EQ(errorOf([&] { fs.subFolderNames(tree.win(QStringLiteral("file.xlsx"))); }), ErrorNumber::PathNotFound);
+              (QStringList{QStringLiteral(".git"), QStringLiteral("Alpha"), QStringLiteral("alpha2"),
+                           QStringLiteral("beta"), QStringLiteral("zlink"), QStringLiteral("~tmp"),
+                           QStringLiteral("\u65E5\u5831")}));
+    EXPECT_EQ(errorOf([&] { fs.subFolderNames(tree.win(QStringLiteral("gone"))); }),
+              ErrorNumber::PathNotFound);
+    EXPECT_EQ(errorOf([&] { fs.subFolderNames(tree.win(QStringLiteral("file.xlsx"))); }),
+              ErrorNumber::PathNotFound);
 }
 
 TEST_F(PosixFileSystemTest, RefusedListingsRaisePermissionDenied)
@@ -438,13 +450,18 @@ TEST_F(PosixFileSystemTest, DeletingFollowsTheRuntimeAndTheForcedDelete)
 
     EXPECT_EQ(errorOf([&] { fs.deleteFile(tree.win(QStringLiteral("book.xlsx"))); }), 0);
     EXPECT_FALSE(QFile::exists(tree.host(QStringLiteral("book.xlsx"))));
-    EXPECT_EQ(errorOf([&] { fs.deleteFile(tree.win(QStringLiteral("locked.xlsx"))); }), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(errorOf([&] { fs.deleteFile(tree.win(QStringLiteral("locked.xlsx"))); }),
+              ErrorNumber::PathFileAccessError);
     EXPECT_TRUE(QFile::exists(tree.host(QStringLiteral("locked.xlsx"))));
     EXPECT_EQ(errorOf([&] { fs.forceDeleteFile(tree.win(QStringLiteral("locked.xlsx"))); }), 0);
     EXPECT_FALSE(QFile::exists(tree.host(QStringLiteral("locked.xlsx"))));
     for (const char* name : {"book.xlsx", "folder"}) {
-        EXPECT_EQ(errorOf([&] { fs.deleteFile(tree.win(QString::fromLatin1(name))); }), ErrorNumber::FileNotFound) << name;
-        EXPECT_EQ(errorOf([&] { fs.forceDeleteFile(tree.win(QString::fromLatin1(name))); }), ErrorNumber::FileNotFound) << name;
+        EXPECT_EQ(errorOf([&] { fs.deleteFile(tree.win(QString::fromLatin1(name))); }),
+                  ErrorNumber::FileNotFound)
+            << name;
+        EXPECT_EQ(errorOf([&] { fs.forceDeleteFile(tree.win(QString::fromLatin1(name))); }),
+                  ErrorNumber::FileNotFound)
+            << name;
     }
     EXPECT_TRUE(QFileInfo(tree.host(QStringLiteral("folder"))).isDir());
 }
@@ -481,3 +498,50 @@ TEST_F(PosixFileSystemTest, LastModifiedIsTheFilesTime)
 }
 
 } // namespace
+
+// A scan examines each listed name right after its listing; those answers must be the ones a
+// fresh look-up by path gives, also for names that changed after the listing was made.
+TEST_F(PosixFileSystemTest, ExaminingNamesOfAListedFolderAnswersAsByPath)
+{
+    tree.dir(QStringLiteral("scan"));
+    tree.file(QStringLiteral("scan/book.xls"));
+    tree.file(QStringLiteral("scan/gone.xls"));
+    tree.file(QStringLiteral("scan/becomes folder.xls"));
+    tree.file(QStringLiteral("scan/.hidden.xls"));
+    tree.file(QStringLiteral("scan/h34.xls"));
+    tree.setDosAttrib(QStringLiteral("scan/h34.xls"), "0x22");
+    tree.file(QStringLiteral("scan/locked.xls"));
+    tree.chmod(QStringLiteral("scan/locked.xls"), 0444);
+    tree.symlink(QStringLiteral("scan/link.xls"), tree.host(QStringLiteral("scan/book.xls")));
+    tree.symlink(QStringLiteral("scan/dangling.xls"), tree.host(QStringLiteral("scan/nothing.xls")));
+    tree.dir(QStringLiteral("scan/sub.xls"));
+    tree.file(QStringLiteral("scan/Ünïcødé 名前.xls"));
+
+    const QString folder = tree.win(QStringLiteral("scan")) + u'\\';
+    const QStringList listed = fs.listDirectory(folder + QStringLiteral("*.xls"), 6);
+    ASSERT_EQ(listed.size(), 9) << listed.join(u',').toStdString();
+    QFile::remove(tree.host(QStringLiteral("scan/gone.xls")));
+    QFile::remove(tree.host(QStringLiteral("scan/becomes folder.xls")));
+    tree.dir(QStringLiteral("scan/becomes folder.xls"));
+    tree.file(QStringLiteral("scan/new.xls"));
+
+    QStringList names = listed;
+    names << QStringLiteral("new.xls") << QStringLiteral("sub.xls") << QStringLiteral("nothing.xls")
+          << QStringLiteral("sub.xls\\") << QStringLiteral(".") << QStringLiteral("..") << QString();
+    for (const QString& name : names) {
+        const QString path = folder + name;
+        for (int pass = 0; pass < 2; ++pass) { // a name examined again answers the same
+            PosixFileSystem fresh;
+            EXPECT_EQ(fs.canOpen(path), fresh.canOpen(path)) << name.toStdString();
+            int attributes = -1, freshAttributes = -1;
+            const int error = errorOf([&] { attributes = fs.attributes(path); });
+            EXPECT_EQ(error, errorOf([&] { freshAttributes = fresh.attributes(path); }))
+                << name.toStdString();
+            EXPECT_EQ(attributes, freshAttributes) << name.toStdString();
+        }
+    }
+    EXPECT_TRUE(fs.canOpen(folder + QStringLiteral("new.xls")));
+    EXPECT_FALSE(fs.canOpen(folder + QStringLiteral("gone.xls")));
+    EXPECT_EQ(fs.attributes(folder + QStringLiteral("h34.xls")),
+              FileAttribute::Hidden | FileAttribute::Archive);
+}
