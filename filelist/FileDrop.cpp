@@ -4,6 +4,7 @@
 #include "common/Trap.h"
 #include "platform/Controls.h"
 #include "platform/FileSystem.h"
+#include "platform/Ui.h"
 
 namespace {
 constexpr int kHiddenArchiveFile = 34;
@@ -20,6 +21,12 @@ void FileDrop::ListView1_OLEDragDrop(const DropData& data)
     if (!data.hasFiles)
         return;
     for (const QString& path : data.files) {
+        // Its "?" stands for bytes that are no text: the path would name nothing, or worse,
+        // another file whose name holds a real "?".
+        if (data.unreadableNames.contains(path)) {
+            m_ui.messageBox(kUnreadableName.arg(path), MsgBoxButtons::Ok, MsgBoxIcon::None);
+            continue;
+        }
         // A path that cannot be examined (it vanished, or access is denied) is skipped.
         bool isFolder = false;
         if (!ignoringErrors([&] {

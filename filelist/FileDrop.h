@@ -2,6 +2,8 @@
 
 #include "filelist/AddFolder.h"
 
+#include <QString>
+
 struct DropData;
 class ErrorReporter;
 class FileSystem;
@@ -13,8 +15,13 @@ class Ui;
 class FileDrop
 {
 public:
+    // Said for each dropped file or folder whose name is not text here (%1: the name as shown).
+    static inline const QString kUnreadableName =
+        QStringLiteral("%1 cannot be added: its name is not UTF-8 text, so it cannot be opened. "
+                       "Rename it and drop it again.");
+
     FileDrop(ListViewControl& list, FileSystem& fs, Ui& ui, ErrorReporter& reporter)
-        : m_list(list), m_fs(fs), m_addFolder(fs, ui, reporter)
+        : m_list(list), m_fs(fs), m_ui(ui), m_addFolder(fs, ui, reporter)
     {
     }
 
@@ -27,5 +34,6 @@ private:
 
     ListViewControl& m_list;
     FileSystem& m_fs;
+    Ui& m_ui;
     AddFolder m_addFolder;
 };

@@ -113,6 +113,9 @@ struct DropData
 {
     bool hasFiles = false;
     QStringList files;
+    // Those of files whose host names are not text in the code page (each undecodable byte
+    // shown as "?"): they name nothing the program can open.
+    QStringList unreadableNames;
 };
 
 namespace DropEffect {

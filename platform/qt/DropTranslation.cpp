@@ -10,11 +10,19 @@
 // that is not UTF-8 as U+FFFD, a valid character that names another file, where the ANSI code
 // page shows "?", which names nothing.
 namespace {
+QByteArray hostBytesOf(const QUrl& url) { return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()); }
+
 QString hostPathOf(const QUrl& url)
 {
     if (!url.host().isEmpty())
         return url.toLocalFile(); // a network share, which names nothing here anyway
-    return Ansi::decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    return Ansi::decode(hostBytesOf(url));
+}
+
+bool isText(const QUrl& url)
+{
+    const QByteArray bytes = hostBytesOf(url);
+    return !url.host().isEmpty() || Ansi::encode(Ansi::decode(bytes)) == bytes;
 }
 } // namespace
 
@@ -32,6 +40,8 @@ DropData dropDataOf(const QMimeData* mime)
         while (host.size() > 1 && host.endsWith(u'/'))
             host.chop(1);
         data.files.append(HostPath::fromHost(host));
+        if (!isText(url))
+            data.unreadableNames.append(data.files.last());
     }
     data.hasFiles = !data.files.isEmpty();
     return data;

@@ -102,6 +102,25 @@ TEST_F(FileDropTest, PathsThatCannotBeExaminedAreSkipped)
     EXPECT_EQ(list.texts(), paths({"loose\\readme.txt", "d\\sub\\x.xlsx", "d\\sub\\deeper\\y.doc"}));
 }
 
+// A name that is not text names nothing; should a file whose name holds a real "?" stand
+// where its "?"s point, that file is still not added in its place.
+TEST_F(FileDropTest, NamesThatAreNoTextAreRefusedClearlyAndTheDropGoesOn)
+{
+    tree.file(QStringLiteral("loose/Bericht ?.xlsx"));
+    const QString unreadable = tree.win(QStringLiteral("loose\\Bericht ?.xlsx"));
+    DropData data;
+    data.hasFiles = true;
+    data.files = {paths({"loose\\readme.txt"})[0], unreadable, paths({"e"})[0]};
+    data.unreadableNames = {unreadable};
+    fileDrop.ListView1_OLEDragDrop(data);
+    EXPECT_EQ(list.texts(), paths({"loose\\readme.txt", "e\\e.xls"}));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, FileDrop::kUnreadableName.arg(unreadable));
+    EXPECT_EQ(ui.messages[0].buttons, MsgBoxButtons::Ok);
+    EXPECT_EQ(ui.messages[0].icon, MsgBoxIcon::None);
+    EXPECT_TRUE(reporter.lines().isEmpty());
+}
+
 TEST_F(FileDropTest, UnreadableFoldersOfADroppedTreeAreSkippedForReal)
 {
     tree.chmod(QStringLiteral("d/sub"), 0);

@@ -5,6 +5,7 @@
 #include "support/QtPrinting.h"
 
 #include "app/Form1.h"
+#include "filelist/FileDrop.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/FileListView.h"
 #include "platform/qt/MainWindow.h"
@@ -114,8 +115,8 @@ TEST_F(FileListWindowTest, DroppedNamesInEveryScriptAreListedExactly)
     for (const ScriptName& name : scriptNames())
         expected.append(
             tree.win(QStringLiteral("folders\\") + name.text + u'\\' + name.text + QStringLiteral(".xlsx")));
-    // A name that is not UTF-8 names nothing the program can open: it is not added, and the
-    // rest of the drop goes on.
+    // A name that is not UTF-8 names nothing the program can open: it is not added, the user
+    // is told so for each, and the rest of the drop goes on.
     env.writeRawFile(rawHostName() + ".xlsx");
     env.mkdirRaw(rawHostName());
     env.writeRawFile(rawHostName() + "/inside.xlsx");
@@ -141,6 +142,10 @@ TEST_F(FileListWindowTest, DroppedNamesInEveryScriptAreListedExactly)
     EXPECT_EQ(fromFolder, expectedFromFolder);
     for (int i = 1; i <= list().count(); ++i)
         EXPECT_EQ(list().model().index(i - 1, 0).data().toString(), list().itemText(i)); // shown as held
+    const QString shownRoot = TestEnvironment::windowsPath(env.root()) + u'\\' + rawHostNameText();
+    ASSERT_EQ(services.ui.messages.size(), 2);
+    EXPECT_EQ(services.ui.messages[0].text, FileDrop::kUnreadableName.arg(shownRoot + QStringLiteral(".xlsx")));
+    EXPECT_EQ(services.ui.messages[1].text, FileDrop::kUnreadableName.arg(shownRoot));
 }
 
 TEST_F(FileListWindowTest, DraggingAnEntryDownShowsTheDragPointerAndReorders)
