@@ -25,7 +25,10 @@
 namespace {
 
 // One line on the console: the console's message box is a line on standard error.
-void writeLine(Ui& console, const QString& text) { console.messageBox(text, MsgBoxButtons::Ok, MsgBoxIcon::None); }
+void writeLine(Ui& console, const QString& text)
+{
+    console.messageBox(text, MsgBoxButtons::Ok, MsgBoxIcon::None);
+}
 
 // Every report of a trapped step as one line: the workbook being exported (so that a log of
 // many runs side by side can be searched), what failed, in which handler, at which tag.
@@ -39,7 +42,8 @@ class ConsoleErrorReport : public ErrorReporter
         ++m_count;
         const QString workbook = m_workbook.isEmpty() ? QString() : m_workbook + QStringLiteral(": ");
         writeLine(m_ui, QStringLiteral("error: ") + workbook + error.description() + QStringLiteral(" (") +
-                            location.trimmed() + QStringLiteral(" at line ") + QString::number(lineTag) + u')');
+                            location.trimmed() + QStringLiteral(" at line ") + QString::number(lineTag) +
+                            u')');
     }
     int count() const { return m_count; }
     void setWorkbook(const QString& hostPath) { m_workbook = hostPath; }
@@ -75,8 +79,8 @@ class ProgressLines : public ProgressBarControl
                 path = *host;
         }
         m_reporter.setWorkbook(path);
-        writeLine(m_ui, QStringLiteral("[%1/%2] ").arg(m_workbook).arg(m_list.count()) + ExportRun::kProcessing +
-                            path);
+        writeLine(m_ui, QStringLiteral("[%1/%2] ").arg(m_workbook).arg(m_list.count()) +
+                            ExportRun::kProcessing + path);
     }
 
   private:
@@ -304,7 +308,7 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
     }
     if (controls.listView1.count() == 0) {
         writeLine(ui, QStringLiteral("no workbooks found (files of the extension %1 in the folders given)")
-                         .arg(r.extension));
+                          .arg(r.extension));
         return reporter.count() > 0 ? kSomeFailed : kAllMade;
     }
     if (r.beside) {
@@ -327,7 +331,7 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
     });
     if (!printerFound) {
         writeLine(ui, Excel1::kPdfPrinterName +
-                     QStringLiteral(" is not installed: run 'kestrane-printer install'"));
+                          QStringLiteral(" is not installed: run 'kestrane-printer install'"));
         return kSomeFailed;
     }
 

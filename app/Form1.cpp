@@ -6,15 +6,12 @@
 #include "platform/Ui.h"
 
 Form1::Form1(const Form1Controls& controls, const Services& services)
-    : m_controls(controls),
-      m_services(services),
-      m_errorReport(services.ui),
-      m_store(services.settings),
+    : m_controls(controls), m_services(services), m_errorReport(services.ui), m_store(services.settings),
       m_options(m_controls, m_store, services.folderDialog, m_errorReport),
       m_addFiles(m_controls.listView1, services.openFileDialog, services.ui, m_errorReport),
       m_listEditing(m_controls.window, m_controls.listView1, services.ui, m_errorReport),
-      m_folderScan(m_controls.window, m_controls.listView1, services.ui, services.fileSystem, services.folderDialog, m_store,
-                   m_errorReport),
+      m_folderScan(m_controls.window, m_controls.listView1, services.ui, services.fileSystem,
+                   services.folderDialog, m_store, m_errorReport),
       m_fileDrop(m_controls.listView1, services.fileSystem, services.ui, m_errorReport),
       m_samples(services.ui, services.fileSystem, services.shell, m_store, m_errorReport),
       m_export(m_controls, m_services, m_errorReport)
@@ -32,7 +29,8 @@ void Form1::Form_Load()
     trap.step(102, [&] { m_controls.window.setApplicationIcon(); });
     trap.step(102, [&] { SetApplicationTitle(); });
 
-    if (trap.test(104, [&] { return FileExists(m_services.fileSystem, ui.applicationFolder() + kHandCursorFile); }))
+    if (trap.test(
+            104, [&] { return FileExists(m_services.fileSystem, ui.applicationFolder() + kHandCursorFile); }))
         trap.step(106, [&] { m_controls.window.setMouseIcon(ui.applicationFolder() + kHandCursorFile); });
 
     if (trap.test(108, [&] { return m_store.read(SettingsKey::Snapshot, QString()).isEmpty(); }))
@@ -61,8 +59,9 @@ void Form1::restoreOptions(Trap& trap)
     auto restoreGroup = [&](OptionGroup group) {
         for (const OptionSetting& setting : kOptionSettings) {
             if (setting.group == group)
-                trap.step(setting.restoreTag,
-                          [&] { c.option(setting.option).setValue(m_store.readYesNo(setting.key, setting.defaultOn)); });
+                trap.step(setting.restoreTag, [&] {
+                    c.option(setting.option).setValue(m_store.readYesNo(setting.key, setting.defaultOn));
+                });
         }
     };
     restoreGroup(OptionGroup::Export);
@@ -76,7 +75,10 @@ void Form1::restoreOptions(Trap& trap)
     restoreGroup(OptionGroup::Location);
 }
 
-void Form1::Form_Unload() { m_services.ui.endProgram(); }
+void Form1::Form_Unload()
+{
+    m_services.ui.endProgram();
+}
 
 void Form1::ApplySkin()
 {
@@ -99,43 +101,96 @@ QString Form1::ApplicationTitleFor(const QString& productName)
     return title;
 }
 
-void Form1::SetApplicationTitle() { m_services.ui.setApplicationTitle(ApplicationTitleFor(kProductName)); }
+void Form1::SetApplicationTitle()
+{
+    m_services.ui.setApplicationTitle(ApplicationTitleFor(kProductName));
+}
 
 // ---- Event dispatch: one line per handler ----
 
-void Form1::optionClick(int option) { m_options.optionClick(option); }
+void Form1::optionClick(int option)
+{
+    m_options.optionClick(option);
+}
 
-void Form1::text1Change() { m_options.Text1_Change(); }
+void Form1::text1Change()
+{
+    m_options.Text1_Change();
+}
 
 void Form1::pushButtonClick(int button)
 {
     switch (button) {
-    case 1: m_addFiles.PushButton1_Click(); break;
-    case 2: m_export.PushButton2_Click(); break;
-    case 3: m_listEditing.PushButton3_Click(); break;
-    case 4: m_folderScan.PushButton4_Click(); break;
-    case 5: m_listEditing.PushButton5_Click(); break;
-    case 6: m_listEditing.PushButton6_Click(); break;
-    case 7: m_options.PushButton7_Click(); break;
-    case 8: m_samples.PushButton8_Click(m_controls.listView1); break;
-    default: break;
+    case 1:
+        m_addFiles.PushButton1_Click();
+        break;
+    case 2:
+        m_export.PushButton2_Click();
+        break;
+    case 3:
+        m_listEditing.PushButton3_Click();
+        break;
+    case 4:
+        m_folderScan.PushButton4_Click();
+        break;
+    case 5:
+        m_listEditing.PushButton5_Click();
+        break;
+    case 6:
+        m_listEditing.PushButton6_Click();
+        break;
+    case 7:
+        m_options.PushButton7_Click();
+        break;
+    case 8:
+        m_samples.PushButton8_Click(m_controls.listView1);
+        break;
+    default:
+        break;
     }
 }
 
-void Form1::listDblClick() { m_listEditing.ListView1_DblClick(); }
+void Form1::listDblClick()
+{
+    m_listEditing.ListView1_DblClick();
+}
 
-void Form1::listKeyDown(int keyCode) { m_listEditing.ListView1_KeyDown(keyCode); }
+void Form1::listKeyDown(int keyCode)
+{
+    m_listEditing.ListView1_KeyDown(keyCode);
+}
 
-void Form1::listItemClick() { m_listEditing.ListView1_ItemClick(); }
+void Form1::listItemClick()
+{
+    m_listEditing.ListView1_ItemClick();
+}
 
-void Form1::listMouseDown() { m_listEditing.ListView1_MouseDown(); }
+void Form1::listMouseDown()
+{
+    m_listEditing.ListView1_MouseDown();
+}
 
-void Form1::listMouseMove(int x, int y) { m_listEditing.ListView1_MouseMove(x, y); }
+void Form1::listMouseMove(int x, int y)
+{
+    m_listEditing.ListView1_MouseMove(x, y);
+}
 
-void Form1::listMouseUp() { m_listEditing.ListView1_MouseUp(); }
+void Form1::listMouseUp()
+{
+    m_listEditing.ListView1_MouseUp();
+}
 
-void Form1::mouseMoveOver(HoverTarget target) { m_listEditing.MouseMoveOver(target); }
+void Form1::mouseMoveOver(HoverTarget target)
+{
+    m_listEditing.MouseMoveOver(target);
+}
 
-void Form1::oleDragOver(const DropData& data, int& effect) { m_fileDrop.ListView1_OLEDragOver(data, effect); }
+void Form1::oleDragOver(const DropData& data, int& effect)
+{
+    m_fileDrop.ListView1_OLEDragOver(data, effect);
+}
 
-void Form1::oleDragDrop(const DropData& data) { m_fileDrop.ListView1_OLEDragDrop(data); }
+void Form1::oleDragDrop(const DropData& data)
+{
+    m_fileDrop.ListView1_OLEDragDrop(data);
+}

@@ -14,13 +14,14 @@ class Ui;
 // still exist and offers to open their folder.
 class SampleFiles
 {
-public:
+  public:
     static inline const QString kLocation = QStringLiteral("in Quennet2021/08/31.Form1.PushButton8_Click ");
     static inline const QString kSamplesFolder = QStringLiteral("\\Samples");
     static inline const QString kKeyword = QStringLiteral("tarnwick");
-    static inline const QString kOpenFolderQuestion = QStringLiteral(
-        "Would you like this software to open the folder where these sample files are stored (so that you can view "
-        "them before working with them)?");
+    static inline const QString kOpenFolderQuestion =
+        QStringLiteral("Would you like this software to open the folder where these sample files are stored "
+                       "(so that you can view "
+                       "them before working with them)?");
 
     SampleFiles(Ui& ui, FileSystem& fs, Shell& shell, SettingsStore& store, ErrorReporter& reporter)
         : m_ui(ui), m_fs(fs), m_shell(shell), m_store(store), m_reporter(reporter)
@@ -41,7 +42,7 @@ public:
     static QString ScrambleText(Ui& ui, const QString& text, const QString& keyword);
     static QString UnscrambleText(Ui& ui, const QString& text, const QString& keyword);
 
-private:
+  private:
     Ui& m_ui;
     FileSystem& m_fs;
     Shell& m_shell;

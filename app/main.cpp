@@ -3,8 +3,8 @@
 #include "app/CommandLineExport.h"
 #include "app/Form1.h"
 #include "app/OpenWith.h"
-#include "platform/wiring/RealPlatform.h"
 #include "platform/qt/MainWindow.h"
+#include "platform/wiring/RealPlatform.h"
 
 #include <QApplication>
 #include <QCoreApplication>

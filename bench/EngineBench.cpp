@@ -32,11 +32,31 @@ const char* const kOffice = "/usr/lib/libreoffice/program/soffice";
 
 // Workbooks that print, one per base name (the peer names its outputs by base name).
 const char* const kWorkbooks[] = {
-    "12561-1.xls", "56278.xlsx", "56644.xlsx", "57523.xlsx", "58896.xlsx", "any_sheets.xlsx", "AverageTaxRates.xlsx",
-    "Book1.xlsx", "comment03.xlsx", "DateFormatTests.xlsx", "landscape01.xlsx", "page_breaks03.xlsx", "picture.xlsx",
-    "pictures_in_cell_and_over_cell.xlsx", "pivots.xlsx", "ptgexp-truncated-operand.xls", "RepeatingRowsCols.xlsx",
-    "simple-monthly-budget.xlsx", "SimpleWithPrintArea.xls", "strict_iso_paths.xlsx", "test.xltx", "testEXCEL_4.xls",
-    "utf8_03_Café.xlsx", "workbookProtection-workbook_password-2013.xlsx", "xls_cross_sheet_chart.xls",
+    "12561-1.xls",
+    "56278.xlsx",
+    "56644.xlsx",
+    "57523.xlsx",
+    "58896.xlsx",
+    "any_sheets.xlsx",
+    "AverageTaxRates.xlsx",
+    "Book1.xlsx",
+    "comment03.xlsx",
+    "DateFormatTests.xlsx",
+    "landscape01.xlsx",
+    "page_breaks03.xlsx",
+    "picture.xlsx",
+    "pictures_in_cell_and_over_cell.xlsx",
+    "pivots.xlsx",
+    "ptgexp-truncated-operand.xls",
+    "RepeatingRowsCols.xlsx",
+    "simple-monthly-budget.xlsx",
+    "SimpleWithPrintArea.xls",
+    "strict_iso_paths.xlsx",
+    "test.xltx",
+    "testEXCEL_4.xls",
+    "utf8_03_Café.xlsx",
+    "workbookProtection-workbook_password-2013.xlsx",
+    "xls_cross_sheet_chart.xls",
 };
 
 // The engine alone is measured here: no other process prints, so the turn is always free.
@@ -52,12 +72,16 @@ class FreeTurn : public PrinterTurn
 // writes its file.
 class FolderPrinter : public Printers
 {
-public:
+  public:
     explicit FolderPrinter(QString folder) : m_folder(std::move(folder)) {}
-    QList<PrinterInfo> installed() override { return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}}; }
+    QList<PrinterInfo> installed() override
+    {
+        return {{QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}};
+    }
     void print(const QString&, const QString& jobFile, const QString& documentName) override
     {
-        const QString target = m_folder + u'/' + QFileInfo(documentName).completeBaseName() + QStringLiteral(".pdf");
+        const QString target =
+            m_folder + u'/' + QFileInfo(documentName).completeBaseName() + QStringLiteral(".pdf");
         QFile::remove(target);
         if (!QFile::rename(jobFile, target))
             throw RunTimeError::pathFileAccessError();
@@ -83,7 +107,8 @@ int pageCount(const QString& pdf)
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {pdf});
     p.waitForFinished(60000);
-    static const QRegularExpression pages(QStringLiteral(R"(^Pages:\s+(\d+))"), QRegularExpression::MultilineOption);
+    static const QRegularExpression pages(QStringLiteral(R"(^Pages:\s+(\d+))"),
+                                          QRegularExpression::MultilineOption);
     const auto m = pages.match(QString::fromUtf8(p.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
@@ -92,9 +117,14 @@ double convert(const QString& profile, const QString& outDir, const QStringList&
 {
     QDir(outDir).removeRecursively();
     QDir().mkpath(outDir);
-    QStringList args = {QStringLiteral("-env:UserInstallation=") + QString::fromUtf8(QUrl::fromLocalFile(profile).toEncoded()),
-                        QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                        QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir};
+    QStringList args = {QStringLiteral("-env:UserInstallation=") +
+                            QString::fromUtf8(QUrl::fromLocalFile(profile).toEncoded()),
+                        QStringLiteral("--headless"),
+                        QStringLiteral("--norestore"),
+                        QStringLiteral("--convert-to"),
+                        QStringLiteral("pdf"),
+                        QStringLiteral("--outdir"),
+                        outDir};
     args += files;
     QElapsedTimer t;
     t.start();
@@ -178,7 +208,8 @@ int main(int argc, char* argv[])
                 app->quit();
             } catch (const RunTimeError& e) {
                 ++failures;
-                std::printf("  stand-in failed on %s: %s\n", qPrintable(QFileInfo(file).fileName()), qPrintable(e.description()));
+                std::printf("  stand-in failed on %s: %s\n", qPrintable(QFileInfo(file).fileName()),
+                            qPrintable(e.description()));
             }
             const double s = t.nsecsElapsed() / 1e9;
             total += s;
@@ -214,15 +245,15 @@ int main(int argc, char* argv[])
         std::printf("  %-50s %7.3f s\n", qPrintable(name), median(times));
     std::printf("\nengine start, fresh profile          %7.3f s\n", freshStart);
     std::printf("engine start, seeded profile         %7.3f s   (target < 0.300 s)\n", seededStart);
-    std::printf("stand-in total (%lld workbooks)        %7.3f s   (+ start %.3f s = %.3f s)\n", static_cast<long long>(files.size()),
-                standIn, seededStart, standIn + seededStart);
+    std::printf("stand-in total (%lld workbooks)        %7.3f s   (+ start %.3f s = %.3f s)\n",
+                static_cast<long long>(files.size()), standIn, seededStart, standIn + seededStart);
     std::printf("peer total, one --convert-to call    %7.3f s\n", peer);
-    std::printf("per-workbook median: stand-in %.3f s; peer mean %.3f s per workbook in its one call\n", median(perWorkbook),
-                peer / files.size());
+    std::printf("per-workbook median: stand-in %.3f s; peer mean %.3f s per workbook in its one call\n",
+                median(perWorkbook), peer / files.size());
     if (!perFileCalls.empty())
         std::printf("peer, one call per workbook: median %.3f s\n", median(perFileCalls));
-    std::printf("ratio stand-in / peer                %7.3f     (with start: %.3f; target <= 0.8)\n", standIn / peer,
-                (standIn + seededStart) / peer);
+    std::printf("ratio stand-in / peer                %7.3f     (with start: %.3f; target <= 0.8)\n",
+                standIn / peer, (standIn + seededStart) / peer);
     std::printf("engine resident memory after the run %7.1f MiB\n", engine.engineResidentKiB() / 1024.0);
     std::printf("pages printed %lld; failures %d; page-count mismatches %d\n", pages, failures, mismatches);
     return failures == 0 && mismatches == 0 ? 0 : 1;

@@ -4,14 +4,14 @@
 //   file_list_bench [folders] [files per folder]      (defaults: 2000 folders, 10 files each)
 
 #include "common/Trap.h"
-#include "support/FakeControls.h"
-#include "support/FakeServices.h"
 #include "filelist/FolderScan.h"
 #include "platform/HostPath.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/FileListView.h"
 #include "platform/qt/MainWindow.h"
 #include "settings/SettingsStore.h"
+#include "support/FakeControls.h"
+#include "support/FakeServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +29,7 @@ namespace {
 
 class QuietReporter : public ErrorReporter
 {
-public:
+  public:
     void report(const RunTimeError& e, const QString& location, int lineTag) override
     {
         std::fprintf(stderr, "error report: %s %s%d\n", e.what(), qPrintable(location), lineTag);
@@ -40,7 +40,8 @@ public:
 // mix of names: .xls in both cases, .xlsx, .txt.
 int makeTree(const QString& root, int folders, int filesPerFolder)
 {
-    static const char* const kExtensions[] = {".xls", ".xlsx", ".txt", ".XLS", ".xlsx", ".xls", ".doc", ".xls", ".xlsm", ".csv"};
+    static const char* const kExtensions[] = {".xls", ".xlsx", ".txt", ".XLS",  ".xlsx",
+                                              ".xls", ".doc",  ".xls", ".xlsm", ".csv"};
     const int parents = std::max(1, folders / 50);
     int made = 0, files = 0;
     for (int p = 0; p < parents && made < folders; ++p) {
@@ -54,7 +55,10 @@ int makeTree(const QString& root, int folders, int filesPerFolder)
         }
         for (const QString& dir : dirs) {
             for (int f = 0; f < filesPerFolder; ++f) {
-                QFile file(QStringLiteral("%1/report%2%3").arg(dir).arg(f, 2, 10, QChar(u'0')).arg(QString::fromLatin1(kExtensions[f % 10])));
+                QFile file(QStringLiteral("%1/report%2%3")
+                               .arg(dir)
+                               .arg(f, 2, 10, QChar(u'0'))
+                               .arg(QString::fromLatin1(kExtensions[f % 10])));
                 file.open(QIODevice::WriteOnly);
                 ++files;
             }
@@ -73,7 +77,8 @@ double cpuSeconds(int who)
 {
     rusage usage;
     getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
 }
 
 Timing scanOnce(const QString& root, int& found)
@@ -155,15 +160,20 @@ int main(int argc, char** argv)
     int scanFound = 0, findFound = 0;
     scanOnce(root, scanFound);
     findOnce(root, findFound);
-    const int runs = qEnvironmentVariableIntValue("BENCH_SCAN_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_SCAN_RUNS") : 5;
+    const int runs = qEnvironmentVariableIntValue("BENCH_SCAN_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("BENCH_SCAN_RUNS")
+                         : 5;
     Timing scanBest, findBest;
     for (int run = 0; run < runs; ++run) {
         keepBest(scanBest, scanOnce(root, scanFound));
         keepBest(findBest, findOnce(root, findFound));
     }
-    std::printf("folder scan (*.xls): %.3f s wall, %.3f s cpu, %d files listed\n", scanBest.wall, scanBest.cpu, scanFound);
-    std::printf("find -iname '*.xls': %.3f s wall, %.3f s cpu, %d files listed\n", findBest.wall, findBest.cpu, findFound);
-    std::printf("scan / find: %.2fx wall, %.2fx cpu (target <= 2x)\n", scanBest.wall / findBest.wall, scanBest.cpu / findBest.cpu);
+    std::printf("folder scan (*.xls): %.3f s wall, %.3f s cpu, %d files listed\n", scanBest.wall,
+                scanBest.cpu, scanFound);
+    std::printf("find -iname '*.xls': %.3f s wall, %.3f s cpu, %d files listed\n", findBest.wall,
+                findBest.cpu, findFound);
+    std::printf("scan / find: %.2fx wall, %.2fx cpu (target <= 2x)\n", scanBest.wall / findBest.wall,
+                scanBest.cpu / findBest.cpu);
 
     const long before = residentKilobytes();
     MainWindow window;
@@ -174,7 +184,10 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < entries; ++i)
-        list.add(QStringLiteral("C:\\Users\\ann\\Documents\\Reports\\2024\\Department %1\\Quarterly report %2.xlsx").arg(i % 40).arg(i));
+        list.add(QStringLiteral(
+                     "C:\\Users\\ann\\Documents\\Reports\\2024\\Department %1\\Quarterly report %2.xlsx")
+                     .arg(i % 40)
+                     .arg(i));
     const double appendSeconds = timer.nsecsElapsed() / 1e9;
     list.ensureVisible(entries);
     QCoreApplication::processEvents();
@@ -184,10 +197,10 @@ int main(int argc, char** argv)
     list.clear();
     QCoreApplication::processEvents();
     const double clearSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("list: append %d entries %.3f s (%.3f s with the repaint; target < 1 s)\n", entries, appendSeconds,
-                appendShownSeconds);
+    std::printf("list: append %d entries %.3f s (%.3f s with the repaint; target < 1 s)\n", entries,
+                appendSeconds, appendShownSeconds);
     std::printf("list: clear %.4f s (target: instant)\n", clearSeconds);
-    std::printf("resident memory with %d entries: %.1f MB (%.1f MB before the window; target <= 100 MB)\n", entries,
-                withEntries / 1024.0, before / 1024.0);
+    std::printf("resident memory with %d entries: %.1f MB (%.1f MB before the window; target <= 100 MB)\n",
+                entries, withEntries / 1024.0, before / 1024.0);
     return 0;
 }

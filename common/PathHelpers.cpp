@@ -105,7 +105,8 @@ void WaitSeconds(Ui& ui, double seconds)
     const float start = static_cast<float>(ui.secondsSinceMidnight());
     for (;;) {
         const float now = static_cast<float>(ui.secondsSinceMidnight());
-        const double elapsed = now >= start ? double(now) - double(start) : double(now) + kSecondsPerDay - double(start);
+        const double elapsed =
+            now >= start ? double(now) - double(start) : double(now) + kSecondsPerDay - double(start);
         if (elapsed >= seconds)
             return;
         // Sleep in the event loop rather than spin: the window stays responsive either way.

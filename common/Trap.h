@@ -8,7 +8,7 @@
 // Shows the error report of a trapped handler: the error, where it happened and the line tag.
 class ErrorReporter
 {
-public:
+  public:
     virtual ~ErrorReporter() = default;
     virtual void report(const RunTimeError& error, const QString& location, int lineTag) = 0;
 };
@@ -18,12 +18,11 @@ public:
 // its next step. A test whose evaluation fails counts as passed, so the branch it guards runs.
 class Trap
 {
-public:
+  public:
     Trap(ErrorReporter& reporter, QString location) : m_reporter(reporter), m_location(std::move(location)) {}
 
     // Runs one step; true when it finished without a run-time error.
-    template <class F>
-    bool step(int lineTag, F&& body)
+    template <class F> bool step(int lineTag, F&& body)
     {
         try {
             std::forward<F>(body)();
@@ -35,8 +34,7 @@ public:
     }
 
     // Evaluates a test; a failing evaluation is reported and counts as true.
-    template <class F>
-    bool test(int lineTag, F&& condition)
+    template <class F> bool test(int lineTag, F&& condition)
     {
         try {
             return std::forward<F>(condition)();
@@ -46,14 +44,13 @@ public:
         }
     }
 
-private:
+  private:
     ErrorReporter& m_reporter;
     QString m_location;
 };
 
 // Runs a step whose errors are absorbed without a report ("on error, go on" without a trap).
-template <class F>
-bool ignoringErrors(F&& body)
+template <class F> bool ignoringErrors(F&& body)
 {
     try {
         std::forward<F>(body)();

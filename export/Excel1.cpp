@@ -22,7 +22,10 @@ const QString kPrintPdfLocation = QStringLiteral("in Quennet2021/08/31.Excel1.Pr
 // The six key-specific rights, not the full KEY_ALL_ACCESS (0xF003F).
 constexpr std::uint32_t kKeyAccess = 0x3F;
 
-QByteArray printerKey() { return QByteArrayLiteral("Software\\") + Ansi::encode(kPdfPrinterName); }
+QByteArray printerKey()
+{
+    return QByteArrayLiteral("Software\\") + Ansi::encode(kPdfPrinterName);
+}
 
 RunTimeError notHandedOver(const QString& outputPath, const QString& reason)
 {
@@ -113,7 +116,8 @@ class JobTurn
 
 } // namespace
 
-std::shared_ptr<ExcelApplication> OpenWorkbookInExcel(ExcelEngine& engine, WindowControl& window, const QString& path)
+std::shared_ptr<ExcelApplication> OpenWorkbookInExcel(ExcelEngine& engine, WindowControl& window,
+                                                      const QString& path)
 {
     std::shared_ptr<ExcelApplication> application = engine.createApplication();
     window.setMousePointer(MousePointer::Hourglass);
@@ -136,10 +140,11 @@ bool ExcelRunningWarning(ExcelEngine& engine, Ui& ui)
 {
     if (!IsExcelRunning(engine))
         return false;
-    const MsgBoxResult answer = ui.messageBox(QStringLiteral("Excel may be open. It is recommended that you close Excel first.\r"
-                                                             "Use Ctrl+Alt+Del > Task Manager > EXCEL.EXE if necessary.\r\n\r\n"
-                                                             "Would you like to proceed anyway?"),
-                                              MsgBoxButtons::YesNo, MsgBoxIcon::None);
+    const MsgBoxResult answer =
+        ui.messageBox(QStringLiteral("Excel may be open. It is recommended that you close Excel first.\r"
+                                     "Use Ctrl+Alt+Del > Task Manager > EXCEL.EXE if necessary.\r\n\r\n"
+                                     "Would you like to proceed anyway?"),
+                      MsgBoxButtons::YesNo, MsgBoxIcon::None);
     return answer != MsgBoxResult::Yes;
 }
 
@@ -164,7 +169,8 @@ void Print_PDF(Registry& userRegistry, Printers& printers, ErrorReporter& report
     });
     handedOver = handedOver && trap.step(102, [&] { data = Ansi::encode(outputPath); });
     handedOver = handedOver && trap.step(104, [&] {
-        registry.setValueEx(key, QByteArrayLiteral("OutputFile"), REG_SZ_TYPE, data, std::uint32_t(data.size()));
+        registry.setValueEx(key, QByteArrayLiteral("OutputFile"), REG_SZ_TYPE, data,
+                            std::uint32_t(data.size()));
     });
     handedOver = handedOver && trap.step(106, [&] { data = QByteArrayLiteral("1"); });
     handedOver = handedOver && trap.step(108, [&] {

@@ -5,8 +5,7 @@
 #include <memory>
 
 // An object variable that holds nothing fails as the runtime fails a call on Nothing (91).
-template <class T>
-T& require(const std::shared_ptr<T>& object)
+template <class T> T& require(const std::shared_ptr<T>& object)
 {
     if (!object)
         throw RunTimeError::objectNotSet();

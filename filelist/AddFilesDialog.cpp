@@ -8,7 +8,8 @@
 
 QString AddFilesDialog::tooManyFilesMessage()
 {
-    return QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
+    return QStringLiteral(
+        "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
 }
 
 void AddFilesDialog::PushButton1_Click()

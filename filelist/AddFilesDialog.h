@@ -10,10 +10,11 @@ class Ui;
 // "Add Excel File(s)": the multi-select open-file dialog, whose choice is appended to the list.
 class AddFilesDialog
 {
-public:
+  public:
     static inline const QString kLocation = QStringLiteral("in Quennet2021/08/31.Form1.PushButton1_Click ");
     static constexpr int kFlags = 2621953; // read-only box, multi-select, explorer look, long names
-    static inline const QString kDialogTitle = QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files");
+    static inline const QString kDialogTitle =
+        QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files");
     static inline const QString kFilter = QStringLiteral("Excel Files (*.xl*)|*.xl*|");
     static constexpr int kMaxFileSize = 30000;
 
@@ -27,7 +28,7 @@ public:
     // The message shown when the chosen names do not fit the dialog's buffer.
     static QString tooManyFilesMessage();
 
-private:
+  private:
     ListViewControl& m_list;
     OpenFileDialog& m_dialog;
     Ui& m_ui;

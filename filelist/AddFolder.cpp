@@ -12,7 +12,8 @@
 bool AddFolder::isListedFolder(const QString& path)
 {
     const FolderInfo info = m_fs.getFolder(path);
-    return info.isRootFolder || (info.attributes != kHiddenSystemFolder && info.attributes != kHiddenSystemFolderLink);
+    return info.isRootFolder ||
+           (info.attributes != kHiddenSystemFolder && info.attributes != kHiddenSystemFolderLink);
 }
 
 void AddFolder::GetSubDirectories2016(QStringList& folders, bool recurse)
@@ -62,8 +63,8 @@ void AddFolder::GetSubDirectories2016(QStringList& folders, bool recurse)
             if (!step(116, [&] {
                     if (!folder)
                         throw RunTimeError::objectNotSet();
-                    listed = folder->isRootFolder ||
-                             (folder->attributes != kHiddenSystemFolder && folder->attributes != kHiddenSystemFolderLink);
+                    listed = folder->isRootFolder || (folder->attributes != kHiddenSystemFolder &&
+                                                      folder->attributes != kHiddenSystemFolderLink);
                 }))
                 return;
             if (!listed)

@@ -10,12 +10,13 @@ class Ui;
 // Folder browsing and scanning, shared by the folder scan, folder drops and the sample files.
 class AddFolder
 {
-public:
-    static inline const QString kLocation = QStringLiteral("in Tavisham2021/08/31.AddFolder.GetSubDirectories2016 ");
-    static constexpr int kMaxPathLength = 260;  // paths and names this long or longer are not followed
-    static constexpr int kHiddenSystemFolder = 22;      // directory + system + hidden
+  public:
+    static inline const QString kLocation =
+        QStringLiteral("in Tavisham2021/08/31.AddFolder.GetSubDirectories2016 ");
+    static constexpr int kMaxPathLength = 260;     // paths and names this long or longer are not followed
+    static constexpr int kHiddenSystemFolder = 22; // directory + system + hidden
     static constexpr int kHiddenSystemFolderLink = 1046; // the same, as a link
-    static constexpr int kFileListingMask = 6;          // hidden and system files too
+    static constexpr int kFileListingMask = 6;           // hidden and system files too
 
     AddFolder(FileSystem& fs, Ui& ui, ErrorReporter& reporter) : m_fs(fs), m_ui(ui), m_reporter(reporter) {}
 
@@ -37,7 +38,7 @@ public:
     // "?", or something the ANSI code page cannot carry (which it turns into "?").
     static bool HasUnsafeCharacters(const QString& name);
 
-private:
+  private:
     bool isListedFolder(const QString& path);
 
     FileSystem& m_fs;

@@ -56,7 +56,9 @@ void FileDrop::addFolderTree(const QString& folder)
                 continue;
             const QString path = f + u'\\' + name;
             bool wanted = false;
-            ignoringErrors([&] { wanted = m_addFolder.CanOpenFile(path) && m_fs.attributes(path) != kHiddenArchiveFile; });
+            ignoringErrors([&] {
+                wanted = m_addFolder.CanOpenFile(path) && m_fs.attributes(path) != kHiddenArchiveFile;
+            });
             if (wanted)
                 m_list.add(CollapseBackslashes(path));
         }

@@ -14,7 +14,7 @@ class Ui;
 // its sub-folders is searched and every file found is appended, whatever its extension.
 class FileDrop
 {
-public:
+  public:
     // Said for each dropped file or folder whose name is not text here (%1: the name as shown).
     static inline const QString kUnreadableName =
         QStringLiteral("%1 cannot be added: its name is not UTF-8 text, so it cannot be opened. "
@@ -29,7 +29,7 @@ public:
     void ListView1_OLEDragOver(const DropData& data, int& effect);
     void ListView1_OLEDragDrop(const DropData& data);
 
-private:
+  private:
     void addFolderTree(const QString& folder);
 
     ListViewControl& m_list;

@@ -13,4 +13,7 @@ bool IsInList(const ListViewControl& list, const QString& text)
     return found;
 }
 
-bool IsBusy(const WindowControl& window) { return window.mousePointer() == MousePointer::Hourglass; }
+bool IsBusy(const WindowControl& window)
+{
+    return window.mousePointer() == MousePointer::Hourglass;
+}

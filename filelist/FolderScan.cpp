@@ -14,7 +14,8 @@ void FolderScan::PushButton4_Click()
 
     QString extension;
     trap.step(100, [&] {
-        extension = m_ui.inputBox(kPrompt, QString(), m_store.read(SettingsKey::Extension, kDefaultExtension));
+        extension =
+            m_ui.inputBox(kPrompt, QString(), m_store.read(SettingsKey::Extension, kDefaultExtension));
         if (!extension.isEmpty())
             m_store.write(SettingsKey::Extension, extension);
     });
@@ -22,7 +23,10 @@ void FolderScan::PushButton4_Click()
         return;
 
     QString picked;
-    trap.step(104, [&] { picked = m_folderDialog.browseForFolder(kFolderPrompt, m_store.read(SettingsKey::LastFolder, QString())); });
+    trap.step(104, [&] {
+        picked =
+            m_folderDialog.browseForFolder(kFolderPrompt, m_store.read(SettingsKey::LastFolder, QString()));
+    });
     if (trap.test(106, [&] { return picked.isEmpty(); }))
         return;
     QString lastFolder;
@@ -46,7 +50,9 @@ void FolderScan::PushButton4_Click()
             QString path;
             trap.step(124, [&] { path = folder + u'\\' + name; });
             // The attribute value is read only for a file that can be opened.
-            if (trap.test(126, [&] { return m_addFolder.CanOpenFile(path) && m_fs.attributes(path) != kHiddenArchiveFile; }))
+            if (trap.test(126, [&] {
+                    return m_addFolder.CanOpenFile(path) && m_fs.attributes(path) != kHiddenArchiveFile;
+                }))
                 trap.step(126, [&] { m_list.add(CollapseBackslashes(path)); });
         }
     }

@@ -16,16 +16,17 @@ class WindowControl;
 // with that extension in the folder and all its sub-folders.
 class FolderScan
 {
-public:
+  public:
     static inline const QString kLocation = QStringLiteral("in Quennet2021/08/31.Form1.PushButton4_Click ");
-    static inline const QString kPrompt = QStringLiteral(
-        "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)");
+    static inline const QString kPrompt =
+        QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for "
+                       "all doc files, etc.)");
     static inline const QString kDefaultExtension = QStringLiteral("xls");
     static inline const QString kFolderPrompt = QStringLiteral("Please select folder:");
     static constexpr int kHiddenArchiveFile = 34; // files of exactly this value are not added
 
-    FolderScan(WindowControl& window, ListViewControl& list, Ui& ui, FileSystem& fs, FolderDialog& folderDialog,
-               SettingsStore& store, ErrorReporter& reporter)
+    FolderScan(WindowControl& window, ListViewControl& list, Ui& ui, FileSystem& fs,
+               FolderDialog& folderDialog, SettingsStore& store, ErrorReporter& reporter)
         : m_window(window), m_list(list), m_ui(ui), m_fs(fs), m_folderDialog(folderDialog), m_store(store),
           m_reporter(reporter), m_addFolder(fs, ui, reporter)
     {
@@ -33,7 +34,7 @@ public:
 
     void PushButton4_Click();
 
-private:
+  private:
     WindowControl& m_window;
     ListViewControl& m_list;
     Ui& m_ui;

@@ -90,7 +90,10 @@ void ListEditing::ListView1_ItemClick()
     m_dragItem = m_list.selectedItem();
 }
 
-void ListEditing::ListView1_MouseDown() { m_dragButtonDown = true; }
+void ListEditing::ListView1_MouseDown()
+{
+    m_dragButtonDown = true;
+}
 
 void ListEditing::ListView1_MouseMove(int x, int y)
 {

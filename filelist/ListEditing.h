@@ -12,10 +12,13 @@ class Ui;
 // Every editing operation does nothing while the window is busy (hourglass).
 class ListEditing
 {
-public:
-    static inline const QString kMoveUpLocation = QStringLiteral("in Quennet2021/08/31.Form1.PushButton3_Click ");
-    static inline const QString kMoveDownLocation = QStringLiteral("in Quennet2021/08/31.Form1.PushButton5_Click ");
-    static inline const QString kClearLocation = QStringLiteral("in Quennet2021/08/31.Form1.PushButton6_Click ");
+  public:
+    static inline const QString kMoveUpLocation =
+        QStringLiteral("in Quennet2021/08/31.Form1.PushButton3_Click ");
+    static inline const QString kMoveDownLocation =
+        QStringLiteral("in Quennet2021/08/31.Form1.PushButton5_Click ");
+    static inline const QString kClearLocation =
+        QStringLiteral("in Quennet2021/08/31.Form1.PushButton6_Click ");
     static inline const QString kDragIconFile = QStringLiteral("\\drag.ico");
     static constexpr int kDeleteKey = 46;
     // Screen rows (pixels) above and below which a swap scrolls the neighbouring entry into view.
@@ -43,7 +46,7 @@ public:
     bool dragButtonDown() const { return m_dragButtonDown; }
     ListItemId dragItem() const { return m_dragItem; }
 
-private:
+  private:
     void removeSelected();
 
     WindowControl& m_window;

@@ -19,7 +19,7 @@ constexpr std::uint32_t kButtonFaceColor = 0x8000000Fu;
 
 class WindowControl
 {
-public:
+  public:
     virtual ~WindowControl() = default;
     virtual void setCaption(const QString& caption) = 0;
     virtual QString caption() const = 0;
@@ -36,7 +36,7 @@ public:
 
 class OptionButtonControl
 {
-public:
+  public:
     virtual ~OptionButtonControl() = default;
     virtual bool value() const = 0;
     // Turning an option on turns the other options of its frame off and raises its click
@@ -46,7 +46,7 @@ public:
 
 class TextBoxControl
 {
-public:
+  public:
     virtual ~TextBoxControl() = default;
     virtual QString text() const = 0;
     // Raises the change event when the text differs from the current one.
@@ -55,7 +55,7 @@ public:
 
 class FrameControl
 {
-public:
+  public:
     virtual ~FrameControl() = default;
     virtual bool enabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
@@ -63,7 +63,7 @@ public:
 
 class ProgressBarControl
 {
-public:
+  public:
     virtual ~ProgressBarControl() = default;
     virtual double value() const = 0;
     virtual void setValue(double percent) = 0; // 0..100
@@ -77,7 +77,7 @@ constexpr ListItemId kNoItem = 0;
 
 class ListViewControl
 {
-public:
+  public:
     virtual ~ListViewControl() = default;
     virtual int count() const = 0;
     // Raises 35600 for an index outside 1..count.
@@ -123,15 +123,31 @@ constexpr int None = 0;
 }
 
 // Which control the pointer moved over, for the hover pointers.
-enum class HoverTarget {
-    PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton6, PushButton7, PushButton8,
-    Frame1, Frame2, Frame3, Frame5, Option2, Option3, Option4, Window, List,
+enum class HoverTarget
+{
+    PushButton1,
+    PushButton2,
+    PushButton3,
+    PushButton4,
+    PushButton5,
+    PushButton6,
+    PushButton7,
+    PushButton8,
+    Frame1,
+    Frame2,
+    Frame3,
+    Frame5,
+    Option2,
+    Option3,
+    Option4,
+    Window,
+    List,
 };
 
 // The events of the main window, raised by the real window or by tests.
 class Form1Events
 {
-public:
+  public:
     virtual ~Form1Events() = default;
     virtual void optionClick(int option) = 0; // 1..9
     virtual void text1Change() = 0;

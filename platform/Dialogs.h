@@ -8,13 +8,13 @@ struct OpenFileDialogSettings
     QString fileName;
     int flags = 0;
     QString dialogTitle;
-    QString filter;         // "Description|pattern|", as the control takes it
+    QString filter;          // "Description|pattern|", as the control takes it
     int maxFileSize = 30000; // room for the whole returned text, in characters
 };
 
 class OpenFileDialog
 {
-public:
+  public:
     virtual ~OpenFileDialog() = default;
     // Shows the dialog and returns the control's FileName: "" when cancelled; one full path;
     // or the folder, then each chosen name, separated by single NUL characters (the folder
@@ -25,7 +25,7 @@ public:
 
 class FolderDialog
 {
-public:
+  public:
     virtual ~FolderDialog() = default;
     // BrowseForFolder, the folder picker of the output-folder button and the folder scan: a
     // modal browse-for-folder dialog with the prompt above its tree and startFolder

@@ -25,7 +25,7 @@ struct FolderInfo
 
 class FileSystem
 {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     // The path's Windows attribute value. Raises 53/76 when it does not exist.

@@ -14,7 +14,7 @@ struct PrinterInfo
 // The installed printers, and the hand-over of a rendered job to one of them.
 class Printers
 {
-public:
+  public:
     virtual ~Printers() = default;
     // In the order the platform lists them.
     virtual QList<PrinterInfo> installed() = 0;

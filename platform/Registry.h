@@ -13,13 +13,13 @@ constexpr std::uint32_t REG_SZ_TYPE = 1;
 
 class Registry
 {
-public:
+  public:
     virtual ~Registry() = default;
-    virtual long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t options, std::uint32_t access,
-                             RegKey* result) = 0;
+    virtual long createKeyEx(RegKey root, const QByteArray& subKey, std::uint32_t options,
+                             std::uint32_t access, RegKey* result) = 0;
     // data holds dataLength bytes of the value (ANSI text for REG_SZ, no terminating NUL needed).
-    virtual long setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t type, const QByteArray& data,
-                            std::uint32_t dataLength) = 0;
+    virtual long setValueEx(RegKey key, const QByteArray& valueName, std::uint32_t type,
+                            const QByteArray& data, std::uint32_t dataLength) = 0;
     virtual long closeKey(RegKey key) = 0;
     // Reading back a REG_SZ value of HKEY_CURRENT_USER, as text; nothing when absent.
     virtual std::optional<QString> queryString(const QString& subKey, const QString& valueName) = 0;

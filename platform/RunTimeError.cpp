@@ -10,13 +10,22 @@ RunTimeError RunTimeError::invalidProcedureCall()
 {
     return {ErrorNumber::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument")};
 }
-RunTimeError RunTimeError::overflow() { return {ErrorNumber::Overflow, QStringLiteral("Overflow")}; }
+RunTimeError RunTimeError::overflow()
+{
+    return {ErrorNumber::Overflow, QStringLiteral("Overflow")};
+}
 RunTimeError RunTimeError::subscriptOutOfRange()
 {
     return {ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range")};
 }
-RunTimeError RunTimeError::typeMismatch() { return {ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch")}; }
-RunTimeError RunTimeError::fileNotFound() { return {ErrorNumber::FileNotFound, QStringLiteral("File not found")}; }
+RunTimeError RunTimeError::typeMismatch()
+{
+    return {ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch")};
+}
+RunTimeError RunTimeError::fileNotFound()
+{
+    return {ErrorNumber::FileNotFound, QStringLiteral("File not found")};
+}
 RunTimeError RunTimeError::permissionDenied()
 {
     return {ErrorNumber::PermissionDenied, QStringLiteral("Permission denied")};
@@ -25,7 +34,10 @@ RunTimeError RunTimeError::pathFileAccessError()
 {
     return {ErrorNumber::PathFileAccessError, QStringLiteral("Path/File access error")};
 }
-RunTimeError RunTimeError::pathNotFound() { return {ErrorNumber::PathNotFound, QStringLiteral("Path not found")}; }
+RunTimeError RunTimeError::pathNotFound()
+{
+    return {ErrorNumber::PathNotFound, QStringLiteral("Path not found")};
+}
 RunTimeError RunTimeError::objectNotSet()
 {
     return {ErrorNumber::ObjectNotSet, QStringLiteral("Object variable or With block variable not set")};

@@ -8,28 +8,28 @@
 // (errno, UNO exceptions, Qt status codes) into one of these at its boundary.
 class RunTimeError : public std::exception
 {
-public:
+  public:
     RunTimeError(int number, QString description);
 
     int number() const noexcept { return m_number; }
     const QString& description() const noexcept { return m_description; }
     const char* what() const noexcept override { return m_what.constData(); }
 
-    static RunTimeError invalidProcedureCall();  // 5
-    static RunTimeError overflow();              // 6
-    static RunTimeError subscriptOutOfRange();   // 9
-    static RunTimeError typeMismatch();          // 13
-    static RunTimeError fileNotFound();          // 53
-    static RunTimeError permissionDenied();      // 70
-    static RunTimeError pathFileAccessError();   // 75
-    static RunTimeError pathNotFound();          // 76
-    static RunTimeError objectNotSet();          // 91
-    static RunTimeError listIndexOutOfBounds();  // 35600, the list control's own
+    static RunTimeError invalidProcedureCall();   // 5
+    static RunTimeError overflow();               // 6
+    static RunTimeError subscriptOutOfRange();    // 9
+    static RunTimeError typeMismatch();           // 13
+    static RunTimeError fileNotFound();           // 53
+    static RunTimeError permissionDenied();       // 70
+    static RunTimeError pathFileAccessError();    // 75
+    static RunTimeError pathNotFound();           // 76
+    static RunTimeError objectNotSet();           // 91
+    static RunTimeError listIndexOutOfBounds();   // 35600, the list control's own
     static RunTimeError fileNameBufferTooSmall(); // 20476, the open-file dialog's full buffer
     // 1004: a spreadsheet-engine method failed; the description is the engine's message.
     static RunTimeError engineError(const QString& message);
 
-private:
+  private:
     int m_number;
     QString m_description;
     QByteArray m_what;

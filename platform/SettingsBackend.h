@@ -6,7 +6,7 @@
 // The per-user settings facility: named text values addressed by application, section, key.
 class SettingsBackend
 {
-public:
+  public:
     virtual ~SettingsBackend() = default;
     // The stored text, or nothing when the key is absent. An empty stored text is returned as "".
     virtual std::optional<QString> read(const QString& application, const QString& section,

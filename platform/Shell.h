@@ -8,7 +8,7 @@ constexpr int Desktop = 0;
 
 class Shell
 {
-public:
+  public:
     virtual ~Shell() = default;
     // The file-system path of a shell special folder as Windows path text, "" when the shell
     // cannot locate it.

@@ -3,14 +3,27 @@
 #include <QPoint>
 #include <QString>
 
-enum class MsgBoxButtons { Ok, YesNo };
-enum class MsgBoxIcon { None, Exclamation };
-enum class MsgBoxResult { Ok, Yes, No };
+enum class MsgBoxButtons
+{
+    Ok,
+    YesNo
+};
+enum class MsgBoxIcon
+{
+    None,
+    Exclamation
+};
+enum class MsgBoxResult
+{
+    Ok,
+    Yes,
+    No
+};
 
 // The toolkit services that are not controls of the window.
 class Ui
 {
-public:
+  public:
     virtual ~Ui() = default;
 
     // A modal message box. An empty title shows the application title.

@@ -33,10 +33,11 @@ void printJob(Registry& registry, const QString& jobFile, const QString& documen
     const QString bypass = registry.queryString(kRegistryKey, kBypassSaveAsValue).value_or(QString());
     const QString output = registry.queryString(kRegistryKey, kOutputFileValue).value_or(QString());
     if (bypass != u"1")
-        throw printerError(QStringLiteral("%1 needs to be told where to save \"%2\": it saves without asking only "
-                                          "when \"BypassSaveAs\" is \"1\" under HKEY_CURRENT_USER\\%3, and it "
-                                          "cannot ask for a file name.")
-                               .arg(kName, documentName, kRegistryKey));
+        throw printerError(
+            QStringLiteral("%1 needs to be told where to save \"%2\": it saves without asking only "
+                           "when \"BypassSaveAs\" is \"1\" under HKEY_CURRENT_USER\\%3, and it "
+                           "cannot ask for a file name.")
+                .arg(kName, documentName, kRegistryKey));
     if (output.isEmpty())
         throw printerError(QStringLiteral("%1 needs to be told where to save \"%2\": \"OutputFile\" under "
                                           "HKEY_CURRENT_USER\\%3 is empty.")
@@ -70,10 +71,12 @@ void printJob(Registry& registry, const QString& jobFile, const QString& documen
 
     QFile job(jobFile);
     if (!job.open(QIODevice::ReadOnly))
-        throw printerError(QStringLiteral("the print job of \"%1\" cannot be read (%2).").arg(documentName, job.errorString()));
+        throw printerError(QStringLiteral("the print job of \"%1\" cannot be read (%2).")
+                               .arg(documentName, job.errorString()));
     // The engine hands over rendered PDF; anything else would be saved as a .pdf that no reader opens.
     if (!job.peek(5).startsWith("%PDF-"))
-        throw printerError(QStringLiteral("the print job of \"%1\" is not a PDF document.").arg(documentName));
+        throw printerError(
+            QStringLiteral("the print job of \"%1\" is not a PDF document.").arg(documentName));
 
     QSaveFile out(*host);
     if (!out.open(QIODevice::WriteOnly))
@@ -82,7 +85,8 @@ void printJob(Registry& registry, const QString& jobFile, const QString& documen
     while (!job.atEnd()) {
         const QByteArray chunk = job.read(kChunk);
         if (chunk.isEmpty() && job.error() != QFileDevice::NoError)
-            throw printerError(QStringLiteral("the print job of \"%1\" cannot be read (%2).").arg(documentName, job.errorString()));
+            throw printerError(QStringLiteral("the print job of \"%1\" cannot be read (%2).")
+                                   .arg(documentName, job.errorString()));
         if (out.write(chunk) != chunk.size())
             throw accessError(out.errorString());
     }

@@ -8,7 +8,10 @@ PrinterSpooler::PrinterSpooler(Registry& registry, PrinterList list, std::chrono
 {
 }
 
-QList<PrinterInfo> PrinterSpooler::installed() { return m_list.printers(); }
+QList<PrinterInfo> PrinterSpooler::installed()
+{
+    return m_list.printers();
+}
 
 void PrinterSpooler::print(const QString& deviceName, const QString& jobFile, const QString& documentName)
 {

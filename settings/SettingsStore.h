@@ -7,16 +7,21 @@
 class SettingsBackend;
 
 // The option groups of the window; a click on an option writes its whole group.
-enum class OptionGroup { Export, Naming, Location };
+enum class OptionGroup
+{
+    Export,
+    Naming,
+    Location
+};
 
 // How one option button is remembered.
 struct OptionSetting
 {
-    int option;      // the window's OptionN
-    QString key;     // the settings key that holds it
-    bool defaultOn;  // its value on a first start
+    int option;     // the window's OptionN
+    QString key;    // the settings key that holds it
+    bool defaultOn; // its value on a first start
     OptionGroup group;
-    int restoreTag;  // the start-up's line tag for restoring it
+    int restoreTag; // the start-up's line tag for restoring it
 };
 
 // Every option button, in the order the start-up restores them. The keys do not follow the

@@ -90,7 +90,7 @@ QString HeadlessShell::specialFolderPath(int folderId)
 }
 
 std::optional<QString> RunOnlySettings::read(const QString& application, const QString& section,
-                                            const QString& key)
+                                             const QString& key)
 {
     const auto it = m_values.constFind(application + u'\n' + section + u'\n' + key);
     if (it == m_values.constEnd())
@@ -99,7 +99,7 @@ std::optional<QString> RunOnlySettings::read(const QString& application, const Q
 }
 
 void RunOnlySettings::write(const QString& application, const QString& section, const QString& key,
-                           const QString& value)
+                            const QString& value)
 {
     m_values.insert(application + u'\n' + section + u'\n' + key, value);
 }

@@ -10,7 +10,10 @@
 // that is not UTF-8 as U+FFFD, a valid character that names another file, where the ANSI code
 // page shows "?", which names nothing.
 namespace {
-QByteArray hostBytesOf(const QUrl& url) { return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()); }
+QByteArray hostBytesOf(const QUrl& url)
+{
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
 
 QString hostPathOf(const QUrl& url)
 {

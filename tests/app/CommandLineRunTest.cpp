@@ -2,14 +2,14 @@
 // what a person would be asked is printed and answered so that the run goes on.
 
 #include "app/CommandLineExport.h"
-#include "support/FakeEngine.h"
-#include "support/TestEnvironment.h"
 #include "platform/headless/HeadlessControls.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/registry/RegistryFile.h"
 #include "printer/PrinterList.h"
 #include "printer/PrinterSpooler.h"
+#include "support/FakeEngine.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

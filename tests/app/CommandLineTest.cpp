@@ -2,8 +2,8 @@
 // file and workbooks, in a private folder and without a display. Each row names the options,
 // the PDFs that must appear (and no others) and the exit status.
 
-#include "support/TestEnvironment.h"
 #include "printer/PrinterList.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QDirIterator>

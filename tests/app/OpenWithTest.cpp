@@ -4,11 +4,11 @@
 
 #include "app/OpenWith.h"
 #include "app/Form1.h"
-#include "platform/wiring/RealPlatform.h"
-#include "support/TestEnvironment.h"
 #include "platform/qt/FileListView.h"
 #include "platform/qt/MainWindow.h"
+#include "platform/wiring/RealPlatform.h"
 #include "printer/PrinterList.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,16 +1,16 @@
-#include "support/QtPrinting.h"
 #include "support/FileTree.h"
+#include "support/QtPrinting.h"
 #include "support/RecordingReporter.h"
 
 #include "app/SampleFiles.h"
-#include "support/FakeControls.h"
-#include "support/FakeServices.h"
-#include "support/ScriptNames.h"
 #include "platform/HostPath.h"
 #include "platform/Windows1252.h"
 #include "platform/ini/IniSettings.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "settings/SettingsStore.h"
+#include "support/FakeControls.h"
+#include "support/FakeServices.h"
+#include "support/ScriptNames.h"
 
 #include <QFile>
 
@@ -93,7 +93,7 @@ TEST(ScrambleTextTest, OverlongTextsOverflow)
 
 class SampleFilesTest : public ::testing::Test
 {
-protected:
+  protected:
     SampleFilesTest()
     {
         tree.file(QStringLiteral("app/Samples/Quarterly Sales.xlsx"));
@@ -103,8 +103,14 @@ protected:
         ui.appFolder = tree.win(QStringLiteral("app"));
     }
 
-    QString sample(const char* name) const { return tree.win(QStringLiteral("app\\Samples\\") + QString::fromLatin1(name)); }
-    QString recorded() { return SampleFiles::UnscrambleText(ui, settings.values.value(QStringLiteral("Snapshot")), kKeyword); }
+    QString sample(const char* name) const
+    {
+        return tree.win(QStringLiteral("app\\Samples\\") + QString::fromLatin1(name));
+    }
+    QString recorded()
+    {
+        return SampleFiles::UnscrambleText(ui, settings.values.value(QStringLiteral("Snapshot")), kKeyword);
+    }
 
     TestEnvironment env;
     FileTree tree{env};
@@ -121,7 +127,8 @@ protected:
 TEST_F(SampleFilesTest, RecordsTheSamplesScrambledInListingOrder)
 {
     samples.RecordSampleFiles();
-    const QString expected = sample("budget.xlsx") + u'|' + sample("Quarterly Sales.xlsx") + u'|' + sample("readme.txt");
+    const QString expected =
+        sample("budget.xlsx") + u'|' + sample("Quarterly Sales.xlsx") + u'|' + sample("readme.txt");
     EXPECT_NE(settings.values.value(QStringLiteral("Snapshot")), expected);
     EXPECT_EQ(recorded(), expected);
 }
@@ -130,17 +137,20 @@ TEST_F(SampleFilesTest, LoadingAddsEachExistingSampleOnceAndAsksEveryTime)
 {
     samples.RecordSampleFiles();
     QFile::remove(tree.host(QStringLiteral("app/Samples/readme.txt")));
-    list.setTexts({sample("budget.xlsx")});                             // added by hand, same text
-    list.add(sample("quarterly Sales.xlsx"));                           // differs in case only
+    list.setTexts({sample("budget.xlsx")});   // added by hand, same text
+    list.add(sample("quarterly Sales.xlsx")); // differs in case only
     ui.nextAnswers = {MsgBoxResult::No, MsgBoxResult::Yes};
     samples.PushButton8_Click(list);
     samples.PushButton8_Click(list);
 
-    EXPECT_EQ(list.texts(), (QStringList{sample("budget.xlsx"), sample("quarterly Sales.xlsx"), sample("Quarterly Sales.xlsx")}));
+    EXPECT_EQ(list.texts(), (QStringList{sample("budget.xlsx"), sample("quarterly Sales.xlsx"),
+                                         sample("Quarterly Sales.xlsx")}));
     ASSERT_EQ(ui.messages.size(), 2);
     for (const ShownMessage& m : ui.messages) {
-        EXPECT_EQ(m.text, QStringLiteral("Would you like this software to open the folder where these sample files are stored "
-                                         "(so that you can view them before working with them)?"));
+        EXPECT_EQ(m.text,
+                  QStringLiteral(
+                      "Would you like this software to open the folder where these sample files are stored "
+                      "(so that you can view them before working with them)?"));
         EXPECT_EQ(m.buttons, MsgBoxButtons::YesNo);
         EXPECT_EQ(m.icon, MsgBoxIcon::None);
         EXPECT_EQ(m.title, QString());
@@ -195,7 +205,8 @@ TEST_F(SampleFilesTest, AnOverlongRecordIsReported)
 {
     settings.values.insert(QStringLiteral("Snapshot"), QString(40000, u'x'));
     samples.PushButton8_Click(list);
-    EXPECT_EQ(reporter.lines(), QStringList{QStringLiteral("6|in Quennet2021/08/31.Form1.PushButton8_Click |100")});
+    EXPECT_EQ(reporter.lines(),
+              QStringList{QStringLiteral("6|in Quennet2021/08/31.Form1.PushButton8_Click |100")});
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -208,7 +219,8 @@ TEST_F(SampleFilesTest, TheRecordSurvivesTheRealSettingsFile)
     ui.nextAnswers = {MsgBoxResult::No};
     SampleFiles afterRestart(ui, fs, shell, iniStore, reporter);
     afterRestart.LoadSampleFiles(list);
-    EXPECT_EQ(list.texts(), (QStringList{sample("budget.xlsx"), sample("Quarterly Sales.xlsx"), sample("readme.txt")}));
+    EXPECT_EQ(list.texts(),
+              (QStringList{sample("budget.xlsx"), sample("Quarterly Sales.xlsx"), sample("readme.txt")}));
 }
 
 } // namespace
@@ -230,9 +242,11 @@ TEST(BundledSamplesTest, AreRecordedAtFirstStartAndLoadedAsWorkbooks)
     samples.RecordSampleFiles();
 
     const QString folder = ui.appFolder + QStringLiteral("\\Samples\\");
-    const QStringList expected{folder + QStringLiteral("Household Budget.xlsx"), folder + QStringLiteral("Quarterly Sales.xlsx"),
+    const QStringList expected{folder + QStringLiteral("Household Budget.xlsx"),
+                               folder + QStringLiteral("Quarterly Sales.xlsx"),
                                folder + QStringLiteral("Wide Inventory.xlsx")};
-    EXPECT_EQ(SampleFiles::UnscrambleText(ui, settings.values.value(QStringLiteral("Snapshot")), kKeyword), expected.join(u'|'));
+    EXPECT_EQ(SampleFiles::UnscrambleText(ui, settings.values.value(QStringLiteral("Snapshot")), kKeyword),
+              expected.join(u'|'));
 
     FakeListView list;
     ui.nextAnswers = {MsgBoxResult::Yes};

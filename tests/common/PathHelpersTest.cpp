@@ -1,6 +1,6 @@
 #include "common/PathHelpers.h"
-#include "support/FakeServices.h"
 #include "platform/RunTimeError.h"
+#include "support/FakeServices.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,10 @@ struct TextCase
     const char16_t* expected;
 };
 
-QString s(const char16_t* text) { return QString::fromUtf16(text); }
+QString s(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
 
 TEST(PathHelpers, FileNameOfPath)
 {
@@ -24,8 +27,10 @@ TEST(PathHelpers, FileNameOfPath)
 
 TEST(PathHelpers, FolderOfPath)
 {
-    const TextCase cases[] = {
-        {u"book.xls", u""}, {u"C:\\", u"C:\\"}, {u"C:\\Data\\Q1.xlsx", u"C:\\Data\\"}, {u"\\\\srv\\s\\a.xls", u"\\\\srv\\s\\"}};
+    const TextCase cases[] = {{u"book.xls", u""},
+                              {u"C:\\", u"C:\\"},
+                              {u"C:\\Data\\Q1.xlsx", u"C:\\Data\\"},
+                              {u"\\\\srv\\s\\a.xls", u"\\\\srv\\s\\"}};
     for (const auto& c : cases)
         EXPECT_EQ(FolderOfPath(s(c.input)), s(c.expected)) << s(c.input).toStdString();
 }
@@ -48,11 +53,11 @@ TEST(PathHelpers, CollapseBackslashes)
         {u"C:\\a\\\\b.xls", u"C:\\a\\b.xls"},
         {u"\\\\\\srv\\share\\\\x", u"\\\\srv\\share\\x"},
         {u"\\x", u"\\\\x"},
-        {u"C:\\a\\\\\\b", u"C:\\a\\\\b"},           // three become two
-        {u"C:\\a\\\\\\\\b", u"C:\\a\\\\b"},         // four become two
-        {u"C:\\a\\\\\\\\\\b", u"C:\\a\\\\\\b"},     // five become three
-        {u"\\\\\\\\", u"\\\\"},                     // all backslashes
-        {u"C:\\\\Book1.xlsx", u"C:\\Book1.xlsx"},  // drive root joined with "\"
+        {u"C:\\a\\\\\\b", u"C:\\a\\\\b"},         // three become two
+        {u"C:\\a\\\\\\\\b", u"C:\\a\\\\b"},       // four become two
+        {u"C:\\a\\\\\\\\\\b", u"C:\\a\\\\\\b"},   // five become three
+        {u"\\\\\\\\", u"\\\\"},                   // all backslashes
+        {u"C:\\\\Book1.xlsx", u"C:\\Book1.xlsx"}, // drive root joined with "\"
         {u"", u""},
     };
     for (const auto& c : cases)

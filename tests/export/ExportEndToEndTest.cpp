@@ -3,14 +3,14 @@
 // engine (never skipped) and, for the block of cells, an X display for the engine's window.
 
 #include "ExportHarness.h"
-#include "support/RealFiles.h"
-#include "support/ScriptNames.h"
-#include "support/TestEnvironment.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/uno/UnoEngine.h"
 #include "printer/PrinterList.h"
 #include "printer/PrinterSpooler.h"
+#include "support/RealFiles.h"
+#include "support/ScriptNames.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

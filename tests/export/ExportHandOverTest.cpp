@@ -3,12 +3,12 @@
 // registry and come out as a PDF holding the right sheet.
 
 #include "ExportHarness.h"
-#include "support/RealFiles.h"
-#include "support/TestEnvironment.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/registry/RegistryFile.h"
 #include "printer/PrinterList.h"
 #include "printer/PrinterSpooler.h"
+#include "support/RealFiles.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ QByteArray readAll(const QString& hostPath)
 
 class HandOver
 {
-public:
+  public:
     HandOver()
     {
         list.add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
@@ -128,8 +128,12 @@ TEST_P(HandOverModes, EveryModeReachesThePrinterThroughTheRegistry)
 INSTANTIATE_TEST_SUITE_P(
     Modes, HandOverModes,
     ::testing::Values(
-        ModeCase{"EachSheet", 2, {u"Book_1.pdf"_s, u"Book_2.pdf"_s}, {{u"First"_s, u"one"_s}, {u"Second"_s, u"two"_s}},
-                 {{u"Second"_s}, {u"First"_s}}, {1, 1}},
+        ModeCase{"EachSheet",
+                 2,
+                 {u"Book_1.pdf"_s, u"Book_2.pdf"_s},
+                 {{u"First"_s, u"one"_s}, {u"Second"_s, u"two"_s}},
+                 {{u"Second"_s}, {u"First"_s}},
+                 {1, 1}},
         ModeCase{"ActiveSheet", 3, {u"Book.pdf"_s}, {{u"Second"_s, u"two"_s}}, {{u"First"_s}}, {1}},
         ModeCase{"Block", 4, {u"Book.pdf"_s}, {{u"First"_s, u"$A$1:$B$2"_s}}, {{u"Second"_s}}, {1}},
         ModeCase{"AllSheets", 1, {u"Book.pdf"_s}, {{u"First"_s, u"Second"_s}}, {{}}, {2}}),
@@ -142,7 +146,7 @@ TEST(ExportHandOverTest, HiddenSheetIsPassedOverAndItsOldFileStays)
     h.controls.option[9].setValue(true);
     FakeWorkbookLayout layout;
     layout.sheets = {sheet(u"Shown"_s, 2, 2, u"alpha"_s), sheet(u"Hidden"_s, 4, 4, u"secret"_s, false),
-                   sheet(u"Also shown"_s, 2, 2, u"gamma"_s)};
+                     sheet(u"Also shown"_s, 2, 2, u"gamma"_s)};
     h.addWorkbook(h.book(u"Book.xlsx"_s), layout);
     h.env.writeFile(u"books/Book_2.pdf"_s, "an older export");
 

@@ -10,13 +10,13 @@
 
 #include "common/Trap.h"
 #include "export/ExportRun.h"
-#include "support/FakeControls.h"
-#include "support/FakeServices.h"
-#include "support/TestEnvironment.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/uno/UnoEngine.h"
 #include "printer/PrinterSpooler.h"
+#include "support/FakeControls.h"
+#include "support/FakeServices.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -12,8 +12,19 @@ using What = FakePrintJob::What;
 
 namespace {
 
-enum ModeOption { EachSheet = 2, ActiveSheet = 3, Block = 4, AllSheets = 1 };
-enum NamingOption { FileName = 5, SheetName = 6, FileAndSheetName = 7 };
+enum ModeOption
+{
+    EachSheet = 2,
+    ActiveSheet = 3,
+    Block = 4,
+    AllSheets = 1
+};
+enum NamingOption
+{
+    FileName = 5,
+    SheetName = 6,
+    FileAndSheetName = 7
+};
 
 const QString kBookA = u"C:\\Data\\Q1.report.xlsx"_s;
 const QString kBookB = u"\\\\srv\\share\\Bücher & Co #1.xlsx"_s;
@@ -23,7 +34,8 @@ const QString kSheetB = u"Kosten (netto) 50%"_s;
 FakeWorkbookLayout bookA()
 {
     FakeWorkbookLayout layout;
-    layout.sheets = {sheet(u"Sheet1"_s, 3, 2, u"Region"_s), sheet(u"Summary"_s, 1, 1, u"Total"_s), sheet(u"Empty"_s, 1, 1)};
+    layout.sheets = {sheet(u"Sheet1"_s, 3, 2, u"Region"_s), sheet(u"Summary"_s, 1, 1, u"Total"_s),
+                     sheet(u"Empty"_s, 1, 1)};
     layout.activeSheet = 2;
     layout.blockAnswers = {FakeBlockAnswer::pick(u"Sheet1"_s, u"$A$1:$B$3"_s)};
     return layout;
@@ -54,28 +66,82 @@ const QString kA = u"Q1.report"_s;
 const QString kB = u"Bücher & Co #1"_s;
 
 const NamingCase kNamingCases[] = {
-    {"EachSheet_FileName", EachSheet, FileName, {u"Q1.report_1"_s, u"Q1.report_2"_s}, u"Q1.report_3"_s,
-     {u"Bücher & Co #1_1"_s}, What::SelectedSheets, {{u"Sheet1"_s}, {u"Summary"_s}}},
-    {"EachSheet_SheetName", EachSheet, SheetName, {u"Sheet1"_s, u"Summary"_s}, u"Empty"_s, {kSheetB},
-     What::SelectedSheets, {{u"Sheet1"_s}, {u"Summary"_s}}},
-    {"EachSheet_FileAndSheetName", EachSheet, FileAndSheetName, {u"Q1.report - Sheet1"_s, u"Q1.report - Summary"_s},
-     u"Q1.report - Empty"_s, {u"Bücher & Co #1 - Kosten (netto) 50%"_s}, What::SelectedSheets,
+    {"EachSheet_FileName",
+     EachSheet,
+     FileName,
+     {u"Q1.report_1"_s, u"Q1.report_2"_s},
+     u"Q1.report_3"_s,
+     {u"Bücher & Co #1_1"_s},
+     What::SelectedSheets,
+     {{u"Sheet1"_s}, {u"Summary"_s}}},
+    {"EachSheet_SheetName",
+     EachSheet,
+     SheetName,
+     {u"Sheet1"_s, u"Summary"_s},
+     u"Empty"_s,
+     {kSheetB},
+     What::SelectedSheets,
+     {{u"Sheet1"_s}, {u"Summary"_s}}},
+    {"EachSheet_FileAndSheetName",
+     EachSheet,
+     FileAndSheetName,
+     {u"Q1.report - Sheet1"_s, u"Q1.report - Summary"_s},
+     u"Q1.report - Empty"_s,
+     {u"Bücher & Co #1 - Kosten (netto) 50%"_s},
+     What::SelectedSheets,
      {{u"Sheet1"_s}, {u"Summary"_s}}},
     {"ActiveSheet_FileName", ActiveSheet, FileName, {kA}, {}, {kB}, What::SelectedSheets, {{u"Summary"_s}}},
-    {"ActiveSheet_SheetName", ActiveSheet, SheetName, {u"Summary"_s}, {}, {kSheetB}, What::SelectedSheets,
+    {"ActiveSheet_SheetName",
+     ActiveSheet,
+     SheetName,
+     {u"Summary"_s},
+     {},
+     {kSheetB},
+     What::SelectedSheets,
      {{u"Summary"_s}}},
-    {"ActiveSheet_FileAndSheetName", ActiveSheet, FileAndSheetName, {u"Q1.report - Summary"_s}, {},
-     {u"Bücher & Co #1 - Kosten (netto) 50%"_s}, What::SelectedSheets, {{u"Summary"_s}}},
+    {"ActiveSheet_FileAndSheetName",
+     ActiveSheet,
+     FileAndSheetName,
+     {u"Q1.report - Summary"_s},
+     {},
+     {u"Bücher & Co #1 - Kosten (netto) 50%"_s},
+     What::SelectedSheets,
+     {{u"Summary"_s}}},
     // The block is chosen on Sheet1, so Sheet1 is the active sheet that names it.
     {"Block_FileName", Block, FileName, {kA}, {}, {kB}, What::Range, {{u"Sheet1"_s}}},
     {"Block_SheetName", Block, SheetName, {u"Sheet1"_s}, {}, {kSheetB}, What::Range, {{u"Sheet1"_s}}},
-    {"Block_FileAndSheetName", Block, FileAndSheetName, {u"Q1.report - Sheet1"_s}, {},
-     {u"Bücher & Co #1 - Kosten (netto) 50%"_s}, What::Range, {{u"Sheet1"_s}}},
-    {"AllSheets_FileName", AllSheets, FileName, {kA}, {}, {kB}, What::Workbook, {{u"Sheet1"_s, u"Summary"_s}}},
-    {"AllSheets_SheetName", AllSheets, SheetName, {u"Summary"_s}, {}, {kSheetB}, What::Workbook,
+    {"Block_FileAndSheetName",
+     Block,
+     FileAndSheetName,
+     {u"Q1.report - Sheet1"_s},
+     {},
+     {u"Bücher & Co #1 - Kosten (netto) 50%"_s},
+     What::Range,
+     {{u"Sheet1"_s}}},
+    {"AllSheets_FileName",
+     AllSheets,
+     FileName,
+     {kA},
+     {},
+     {kB},
+     What::Workbook,
      {{u"Sheet1"_s, u"Summary"_s}}},
-    {"AllSheets_FileAndSheetName", AllSheets, FileAndSheetName, {u"Q1.report - Summary"_s}, {},
-     {u"Bücher & Co #1 - Kosten (netto) 50%"_s}, What::Workbook, {{u"Sheet1"_s, u"Summary"_s}}},
+    {"AllSheets_SheetName",
+     AllSheets,
+     SheetName,
+     {u"Summary"_s},
+     {},
+     {kSheetB},
+     What::Workbook,
+     {{u"Sheet1"_s, u"Summary"_s}}},
+    {"AllSheets_FileAndSheetName",
+     AllSheets,
+     FileAndSheetName,
+     {u"Q1.report - Summary"_s},
+     {},
+     {u"Bücher & Co #1 - Kosten (netto) 50%"_s},
+     What::Workbook,
+     {{u"Sheet1"_s, u"Summary"_s}}},
 };
 
 struct LocationCase
@@ -123,7 +189,8 @@ TEST_P(ExportPaths, NamesPlacesAndPrintsEveryWorkbook)
 
     h.click();
 
-    QStringList printed = inFolder(location.folderA, naming.printedA) + inFolder(location.folderB, naming.printedB);
+    QStringList printed =
+        inFolder(location.folderA, naming.printedA) + inFolder(location.folderB, naming.printedB);
     // Only a path that is printed again is cleared first.
     const QStringList removed = printed;
 
@@ -167,15 +234,18 @@ TEST_P(ExportPaths, NamesPlacesAndPrintsEveryWorkbook)
     EXPECT_EQ(h.engine.opened, (QStringList{kBookA, kBookB}));
     EXPECT_EQ(h.controls.progressBar1.values, (QList<double>{50.0, 100.0, 0.0}));
     EXPECT_EQ(h.controls.progressBar1.texts,
-              (QStringList{u"Processing: Q1.report.xlsx"_s, u"Processing: Bücher & Co #1.xlsx"_s, u"Progress Bar"_s}));
+              (QStringList{u"Processing: Q1.report.xlsx"_s, u"Processing: Bücher & Co #1.xlsx"_s,
+                           u"Progress Bar"_s}));
     EXPECT_EQ(h.controls.window.pointer, MousePointer::Default);
     EXPECT_FALSE(h.run->ExportInProgress());
 }
 
 INSTANTIATE_TEST_SUITE_P(ModesNamingLocations, ExportPaths,
-                         ::testing::Combine(::testing::ValuesIn(kNamingCases), ::testing::ValuesIn(kLocationCases)),
+                         ::testing::Combine(::testing::ValuesIn(kNamingCases),
+                                            ::testing::ValuesIn(kLocationCases)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
+                             return std::string(std::get<0>(info.param).label) + "_" +
+                                    std::get<1>(info.param).label;
                          });
 
 // ---------------------------------------------------------------------------------------------
@@ -211,16 +281,54 @@ TEST(ExportRunTest, StopsBeforeAnyWorkbookWhenAPreconditionFails)
                             "Use Ctrl+Alt+Del > Task Manager > EXCEL.EXE if necessary.\r\n\r\n"
                             "Would you like to proceed anyway?"_s;
     const Case cases[] = {
-        {"empty list", true, u"D:\\Out\\"_s, false, std::nullopt, MsgBoxResult::Ok, {u"No files added."_s}, false},
-        {"missing folder", false, u"D:\\Gone\\"_s, false, std::nullopt, MsgBoxResult::Ok,
-         {u"Folder does not exist. Please select another folder."_s}, false},
-        {"missing folder text with the workbook's folder", false, u"D:\\Gone\\"_s, true, std::nullopt, MsgBoxResult::Ok,
-         {u"Done."_s}, true},
-        {"engine running, answer No", false, u"D:\\Out\\"_s, false, u"Microsoft Excel"_s, MsgBoxResult::No, {warning},
+        {"empty list",
+         true,
+         u"D:\\Out\\"_s,
+         false,
+         std::nullopt,
+         MsgBoxResult::Ok,
+         {u"No files added."_s},
          false},
-        {"engine running, answer Yes", false, u"D:\\Out\\"_s, false, u"Microsoft Excel"_s, MsgBoxResult::Yes,
-         {warning, u"Done."_s}, true},
-        {"another application answers", false, u"D:\\Out\\"_s, false, u"Calc"_s, MsgBoxResult::Ok, {u"Done."_s}, true},
+        {"missing folder",
+         false,
+         u"D:\\Gone\\"_s,
+         false,
+         std::nullopt,
+         MsgBoxResult::Ok,
+         {u"Folder does not exist. Please select another folder."_s},
+         false},
+        {"missing folder text with the workbook's folder",
+         false,
+         u"D:\\Gone\\"_s,
+         true,
+         std::nullopt,
+         MsgBoxResult::Ok,
+         {u"Done."_s},
+         true},
+        {"engine running, answer No",
+         false,
+         u"D:\\Out\\"_s,
+         false,
+         u"Microsoft Excel"_s,
+         MsgBoxResult::No,
+         {warning},
+         false},
+        {"engine running, answer Yes",
+         false,
+         u"D:\\Out\\"_s,
+         false,
+         u"Microsoft Excel"_s,
+         MsgBoxResult::Yes,
+         {warning, u"Done."_s},
+         true},
+        {"another application answers",
+         false,
+         u"D:\\Out\\"_s,
+         false,
+         u"Calc"_s,
+         MsgBoxResult::Ok,
+         {u"Done."_s},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -312,7 +420,7 @@ TEST(ExportRunTest, EachSheetModePassesOverHiddenSheets)
     h.fileSystem.files.insert(u"D:\\Out\\Book_2.pdf"_s, "old");
     FakeWorkbookLayout layout;
     layout.sheets = {sheet(u"First"_s, 2, 2, u"one"_s), sheet(u"Secret"_s, 5, 5, u"two"_s, false),
-                   sheet(u"Third"_s, 1, 1, u"three"_s)};
+                     sheet(u"Third"_s, 1, 1, u"three"_s)};
     h.addWorkbook(u"C:\\W\\Book.xlsx"_s, layout);
 
     h.click();
@@ -459,7 +567,7 @@ TEST(ExportRunTest, CancelledBlockChoices)
         for (int i = 0; i < c.cancelled.size(); ++i) {
             FakeWorkbookLayout layout = oneSheetBook();
             layout.blockAnswers = {c.cancelled[i] ? FakeBlockAnswer::cancelled()
-                                                : FakeBlockAnswer::pick(u"Sheet1"_s, u"$A$1:$A$2"_s)};
+                                                  : FakeBlockAnswer::pick(u"Sheet1"_s, u"$A$1:$A$2"_s)};
             const QString name = u"w"_s + QString::number(i + 1);
             h.addWorkbook(u"C:\\W\\"_s + name + u".xlsx"_s, layout);
             if (!c.cancelled[i])
@@ -548,11 +656,11 @@ struct FailureCase
     ModeOption mode;
     NamingOption naming;
     FakeFailure failure;
-    QList<int> runTags;       // reports of the run, in order
-    QList<int> printPdfTags;  // reports of Print_PDF, in order
+    QList<int> runTags;      // reports of the run, in order
+    QList<int> printPdfTags; // reports of Print_PDF, in order
     QStringList removed;
     QStringList printed;
-    bool endsWorkbook;        // DisplayAlerts, Close and Quit still reach the instance
+    bool endsWorkbook; // DisplayAlerts, Close and Quit still reach the instance
 };
 
 // Every failing step is reported with its own line tag and the run goes on with the next one;

@@ -3,9 +3,9 @@
 // run) do. Each run's workbooks have the same names as the other's, so a job saved at the other
 // run's path would replace a PDF there; the PDFs are read back with poppler.
 
+#include "printer/PrinterList.h"
 #include "support/RealFiles.h"
 #include "support/TestEnvironment.h"
-#include "printer/PrinterList.h"
 
 #include <QDir>
 #include <QProcess>

@@ -3,11 +3,11 @@
 // folder. The user adds workbooks, picks the options and presses the start button.
 
 #include "app/Form1.h"
+#include "platform/qt/MainWindow.h"
 #include "platform/wiring/RealPlatform.h"
+#include "printer/PrinterList.h"
 #include "support/RealFiles.h"
 #include "support/TestEnvironment.h"
-#include "platform/qt/MainWindow.h"
-#include "printer/PrinterList.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,7 +41,7 @@ QWidget* byName(QWidget& window, const QString& name)
 // Answers every message box with its default button, keeping what it said.
 class BoxAnswerer
 {
-public:
+  public:
     BoxAnswerer()
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
@@ -54,7 +54,7 @@ public:
     }
     QStringList shown;
 
-private:
+  private:
     QTimer m_timer;
 };
 
@@ -131,7 +131,8 @@ TEST_F(ExportWindowTest, StartButtonExportsEveryListedWorkbook)
     EXPECT_EQ(window.controls().progressBar1.value(), 0.0);
     EXPECT_EQ(window.controls().window.mousePointer(), MousePointer::Default);
     // The choices were remembered as they were made.
-    EXPECT_EQ(platform.settings.read(u"Kestrane"_s, u"Orvelle"_s, u"Location"_s), TestEnvironment::windowsPath(out));
+    EXPECT_EQ(platform.settings.read(u"Kestrane"_s, u"Orvelle"_s, u"Location"_s),
+              TestEnvironment::windowsPath(out));
 }
 
 // A folder typed as a host path ("/home/ann/out", as a Linux user pastes it) names that folder,

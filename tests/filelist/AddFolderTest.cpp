@@ -1,12 +1,12 @@
-#include "support/QtPrinting.h"
 #include "support/FileTree.h"
+#include "support/QtPrinting.h"
 #include "support/RecordingReporter.h"
 
+#include "filelist/AddFolder.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "support/FailingFileSystem.h"
 #include "support/FakeUi.h"
 #include "support/ScriptNames.h"
-#include "filelist/AddFolder.h"
-#include "platform/posix/PosixFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using Op = FailingFileSystem::Op;
 
 class AddFolderTest : public ::testing::Test
 {
-protected:
+  protected:
     // Windows path texts of folders below the root, each with its trailing backslash.
     QStringList folders(std::initializer_list<const char*> relatives) const
     {
@@ -48,8 +48,8 @@ TEST_F(AddFolderTest, ListsSubFoldersLevelByLevelLeavingOutHiddenSystemAndUnsafe
 {
     tree.dir(QStringLiteral("a/deep/deeper"));
     tree.dir(QStringLiteral("B"));
-    tree.dir(QStringLiteral(".cfg"));           // hidden only (18): listed
-    tree.dir(QStringLiteral("sys/under"));      // hidden system (22): neither searched nor listed
+    tree.dir(QStringLiteral(".cfg"));      // hidden only (18): listed
+    tree.dir(QStringLiteral("sys/under")); // hidden system (22): neither searched nor listed
     tree.setDosAttrib(QStringLiteral("sys"), "0x16");
     tree.symlink(QStringLiteral("syslink"), tree.host(QStringLiteral("sys"))); // 1046
     tree.symlink(QStringLiteral("alink"), tree.host(QStringLiteral("a")));     // 1040: followed
@@ -67,7 +67,8 @@ TEST_F(AddFolderTest, ListsSubFoldersLevelByLevelLeavingOutHiddenSystemAndUnsafe
     EXPECT_TRUE(reporter.lines().isEmpty()) << qPrintable(reporter.lines().join(u'\n'));
     // The caller's own entries are kept whatever their attributes; only their sub-folders go.
     EXPECT_EQ(subDirectoriesOf(QStringLiteral("sys")), folders({"sys"}));
-    EXPECT_EQ(subDirectoriesOf(QStringLiteral("a\\file.xls")), QStringList{tree.win(QStringLiteral("a\\file.xls")) + u'\\'});
+    EXPECT_EQ(subDirectoriesOf(QStringLiteral("a\\file.xls")),
+              QStringList{tree.win(QStringLiteral("a\\file.xls")) + u'\\'});
     EXPECT_TRUE(ui.processEventsCalls > 0);
 }
 
@@ -101,7 +102,7 @@ struct GuardCase
 
 class ListingGuardTest : public AddFolderTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         for (const char* path : {"p/p1", "q", "r/r1"})
@@ -113,17 +114,36 @@ TEST_F(ListingGuardTest, DropsFoldersWhoseListingIsRefusedOrGone)
 {
     const QString loc = AddFolder::kLocation;
     const GuardCase rows[] = {
-        {"denied listing drops the folder", Op::SubFolderNames, "q", 70, {"", "p", "r", "p\\p1", "r\\r1"}, {}},
+        {"denied listing drops the folder",
+         Op::SubFolderNames,
+         "q",
+         70,
+         {"", "p", "r", "p\\p1", "r\\r1"},
+         {}},
         {"vanished folder is dropped", Op::SubFolderNames, "q", 76, {"", "p", "r", "p\\p1", "r\\r1"}, {}},
-        {"another error keeps the folder", Op::SubFolderNames, "q", 75, {"", "p", "q", "r", "p\\p1", "r\\r1"}, {}},
+        {"another error keeps the folder",
+         Op::SubFolderNames,
+         "q",
+         75,
+         {"", "p", "q", "r", "p\\p1", "r\\r1"},
+         {}},
         {"a denied parent loses its children", Op::SubFolderNames, "r", 70, {"", "p", "q", "p\\p1"}, {}},
         {"a denied deeper folder", Op::SubFolderNames, "r\\r1", 70, {"", "p", "q", "r", "p\\p1"}, {}},
         {"the picked folder itself", Op::SubFolderNames, "", 70, {}, {}},
-        {"a folder object that cannot be had is reported twice, then listed", Op::GetFolder, "", 75,
-         {"", "p", "q", "r", "p\\p1", "r\\r1"}, {QStringLiteral("75|") + loc + QStringLiteral("|112"), QStringLiteral("91|") + loc + QStringLiteral("|116")}},
+        {"a folder object that cannot be had is reported twice, then listed",
+         Op::GetFolder,
+         "",
+         75,
+         {"", "p", "q", "r", "p\\p1", "r\\r1"},
+         {QStringLiteral("75|") + loc + QStringLiteral("|112"),
+          QStringLiteral("91|") + loc + QStringLiteral("|116")}},
         // Under the guard the failure only ends the work on q; on the way back it is reported
         // and, counting as passed, q is listed.
-        {"attributes unreadable on the way back", Op::GetFolder, "q", 75, {"", "p", "q", "r", "p\\p1", "r\\r1"},
+        {"attributes unreadable on the way back",
+         Op::GetFolder,
+         "q",
+         75,
+         {"", "p", "q", "r", "p\\p1", "r\\r1"},
          {QStringLiteral("75|") + loc + QStringLiteral("|158")}},
         {"a folder gone under the guard", Op::GetFolder, "q", 76, {"", "p", "r", "p\\p1", "r\\r1"}, {}},
     };
@@ -132,7 +152,8 @@ TEST_F(ListingGuardTest, DropsFoldersWhoseListingIsRefusedOrGone)
         PosixFileSystem posixFs;
         FailingFileSystem failing(posixFs);
         const QString relative = QString::fromLatin1(row.failingFolder);
-        failing.failOn(row.op, (relative.isEmpty() ? tree.win(QString()) : tree.win(relative)) + u'\\', row.errorNumber);
+        failing.failOn(row.op, (relative.isEmpty() ? tree.win(QString()) : tree.win(relative)) + u'\\',
+                       row.errorNumber);
         RecordingReporter rowReporter;
         AddFolder guarded(failing, ui, rowReporter);
         QStringList list = folders({""});
@@ -179,13 +200,18 @@ TEST_F(AddFolderTest, GetFilesInFolderListsOpenableFilesOfOneFolder)
                                QStringLiteral("b.xls"), QStringLiteral("sys.xls"),
                                QStringLiteral("\u65E5.xls")};
     EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")), QStringLiteral("*.xls")), expected);
-    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")) + u'\\', QStringLiteral("*.xls")), expected);
-    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")), QStringLiteral("*.txt")), QStringList{QStringLiteral("other.txt")});
-    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("nothere")), QStringLiteral("*.*")), QStringList());
-    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d\\sub")), QStringLiteral("*.doc")), QStringList());
+    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")) + u'\\', QStringLiteral("*.xls")),
+              expected);
+    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")), QStringLiteral("*.txt")),
+              QStringList{QStringLiteral("other.txt")});
+    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("nothere")), QStringLiteral("*.*")),
+              QStringList());
+    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d\\sub")), QStringLiteral("*.doc")),
+              QStringList());
 
     fs.failOn(Op::ListDirectory, tree.win(QStringLiteral("d\\*.*")), 70);
-    EXPECT_THROW(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")), QStringLiteral("*.*")), RunTimeError);
+    EXPECT_THROW(addFolder.GetFilesInFolder(tree.win(QStringLiteral("d")), QStringLiteral("*.*")),
+                 RunTimeError);
 }
 
 TEST_F(AddFolderTest, CanOpenFileAbsorbsErrors)

@@ -4,12 +4,12 @@
 #include "support/QtPrinting.h"
 #include "support/RecordingReporter.h"
 
-#include "support/FakeControls.h"
-#include "support/FakeServices.h"
 #include "filelist/FileDrop.h"
 #include "filelist/FolderScan.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "settings/SettingsStore.h"
+#include "support/FakeControls.h"
+#include "support/FakeServices.h"
 
 #include <QMap>
 
@@ -21,7 +21,7 @@ namespace {
 // backslashes and a trailing one name the same path, as they do on Windows.
 class DescribedFileSystem : public UnusedFileSystem
 {
-public:
+  public:
     DescribedFileSystem(std::initializer_list<std::pair<const char*, int>> entries)
     {
         for (const auto& [path, attributes] : entries)
@@ -67,7 +67,7 @@ public:
         return names;
     }
 
-private:
+  private:
     static QString normal(QString path)
     {
         while (path.contains(QStringLiteral("\\\\")))
@@ -94,7 +94,7 @@ private:
 
 class DriveRootTest : public ::testing::Test
 {
-protected:
+  protected:
     // The root itself carries the hidden system value: a root is searched whatever its value.
     DescribedFileSystem fs{{"C:\\", 22},
                            {"C:\\Q0.xlsx", 32},

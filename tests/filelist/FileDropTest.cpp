@@ -1,12 +1,12 @@
-#include "support/QtPrinting.h"
 #include "support/FileTree.h"
+#include "support/QtPrinting.h"
 #include "support/RecordingReporter.h"
 
+#include "filelist/FileDrop.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "support/FailingFileSystem.h"
 #include "support/FakeControls.h"
 #include "support/FakeUi.h"
-#include "filelist/FileDrop.h"
-#include "platform/posix/PosixFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 class FileDropTest : public ::testing::Test
 {
-protected:
+  protected:
     FileDropTest()
     {
         tree.file(QStringLiteral("d/~$Book1.xlsx"));
@@ -73,14 +73,16 @@ TEST_F(FileDropTest, FilesAreAddedAsDelivered)
 TEST_F(FileDropTest, AFolderAddsEveryFileOfItsTree)
 {
     drop(paths({"d"}));
-    EXPECT_EQ(list.texts(), paths({"d\\Book1.xlsx", "d\\h35.xlsx", "d\\notes.txt", "d\\sub\\x.xlsx", "d\\sub\\deeper\\y.doc"}));
+    EXPECT_EQ(list.texts(), paths({"d\\Book1.xlsx", "d\\h35.xlsx", "d\\notes.txt", "d\\sub\\x.xlsx",
+                                   "d\\sub\\deeper\\y.doc"}));
     EXPECT_TRUE(reporter.lines().isEmpty());
 }
 
 TEST_F(FileDropTest, SeveralObjectsKeepTheirOrder)
 {
     drop(paths({"e", "loose\\readme.txt", "d\\sub"}));
-    EXPECT_EQ(list.texts(), paths({"e\\e.xls", "loose\\readme.txt", "d\\sub\\x.xlsx", "d\\sub\\deeper\\y.doc"}));
+    EXPECT_EQ(list.texts(),
+              paths({"e\\e.xls", "loose\\readme.txt", "d\\sub\\x.xlsx", "d\\sub\\deeper\\y.doc"}));
 }
 
 TEST_F(FileDropTest, DataWithoutFilesCannotBeDropped)

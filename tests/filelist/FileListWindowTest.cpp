@@ -144,7 +144,8 @@ TEST_F(FileListWindowTest, DroppedNamesInEveryScriptAreListedExactly)
         EXPECT_EQ(list().model().index(i - 1, 0).data().toString(), list().itemText(i)); // shown as held
     const QString shownRoot = TestEnvironment::windowsPath(env.root()) + u'\\' + rawHostNameText();
     ASSERT_EQ(services.ui.messages.size(), 2);
-    EXPECT_EQ(services.ui.messages[0].text, FileDrop::kUnreadableName.arg(shownRoot + QStringLiteral(".xlsx")));
+    EXPECT_EQ(services.ui.messages[0].text,
+              FileDrop::kUnreadableName.arg(shownRoot + QStringLiteral(".xlsx")));
     EXPECT_EQ(services.ui.messages[1].text, FileDrop::kUnreadableName.arg(shownRoot));
 }
 

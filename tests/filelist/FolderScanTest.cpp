@@ -1,15 +1,15 @@
-#include "support/QtPrinting.h"
 #include "support/FileTree.h"
+#include "support/QtPrinting.h"
 #include "support/RecordingReporter.h"
 
-#include "support/FailingFileSystem.h"
-#include "support/FakeControls.h"
-#include "support/FakeServices.h"
-#include "support/ScriptNames.h"
 #include "filelist/FolderScan.h"
 #include "filelist/ListEditing.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "settings/SettingsStore.h"
+#include "support/FailingFileSystem.h"
+#include "support/FakeControls.h"
+#include "support/FakeServices.h"
+#include "support/ScriptNames.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 class FolderScanTest : public ::testing::Test
 {
-protected:
+  protected:
     FolderScanTest()
     {
         // A workbook tree with everything the scan must leave out.
@@ -82,8 +82,9 @@ TEST_F(FolderScanTest, AsksForTheExtensionAndTheFolder)
 {
     scan(QStringLiteral("xlsx"), QString());
     ASSERT_EQ(ui.inputBoxes.size(), 1);
-    EXPECT_EQ(ui.inputBoxes[0].prompt, QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt "
-                                                      "files, doc for all doc files, etc.)"));
+    EXPECT_EQ(ui.inputBoxes[0].prompt,
+              QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt "
+                             "files, doc for all doc files, etc.)"));
     EXPECT_EQ(ui.inputBoxes[0].title, QString());
     EXPECT_EQ(ui.inputBoxes[0].defaultText, QStringLiteral("xls"));
     ASSERT_EQ(folderDialog.calls.size(), 1);
@@ -177,7 +178,8 @@ TEST_F(FolderScanTest, ScanningTwiceListsTwice)
 {
     scan(QStringLiteral("xlsx"), tree.win(QStringLiteral("top\\a")));
     scan(QStringLiteral("xlsx"), tree.win(QStringLiteral("top\\a")));
-    EXPECT_EQ(list.texts(), paths({"top\\a\\a1.xlsx", "top\\a\\deep\\d.xlsx", "top\\a\\a1.xlsx", "top\\a\\deep\\d.xlsx"}));
+    EXPECT_EQ(list.texts(),
+              paths({"top\\a\\a1.xlsx", "top\\a\\deep\\d.xlsx", "top\\a\\a1.xlsx", "top\\a\\deep\\d.xlsx"}));
 }
 
 TEST_F(FolderScanTest, APickedHiddenSystemFolderKeepsItsOwnFiles)
@@ -191,7 +193,8 @@ TEST_F(FolderScanTest, UnreadableAttributesAreReportedAndTheFileAdded)
     fs.failOn(FailingFileSystem::Op::Attributes, tree.win(QStringLiteral("top\\B\\b.xlsx")), 75);
     scan(QStringLiteral("xlsx"), tree.win(QStringLiteral("top\\B")));
     EXPECT_EQ(list.texts(), paths({"top\\B\\b.xlsx"}));
-    EXPECT_EQ(reporter.lines(), QStringList{QStringLiteral("75|in Quennet2021/08/31.Form1.PushButton4_Click |126")});
+    EXPECT_EQ(reporter.lines(),
+              QStringList{QStringLiteral("75|in Quennet2021/08/31.Form1.PushButton4_Click |126")});
     EXPECT_EQ(window.pointer, MousePointer::Default);
 }
 
@@ -220,8 +223,9 @@ TEST_F(FolderScanTest, EditingWaitsWhileTheScanRunsButAddingDoesNot)
     };
     scan(QStringLiteral("xlsx"), tree.win(QStringLiteral("top\\a")));
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(list.texts(), (QStringList{QStringLiteral("C:\\before.xlsx"), QStringLiteral("C:\\dropped.xlsx")} +
-                             paths({"top\\a\\a1.xlsx", "top\\a\\deep\\d.xlsx"})));
+    EXPECT_EQ(list.texts(),
+              (QStringList{QStringLiteral("C:\\before.xlsx"), QStringLiteral("C:\\dropped.xlsx")} +
+               paths({"top\\a\\a1.xlsx", "top\\a\\deep\\d.xlsx"})));
 }
 
 TEST_F(FolderScanTest, UnreadableSubFoldersAreSkippedForReal)
@@ -240,7 +244,8 @@ TEST_F(FolderScanTest, UnreadableSubFoldersAreSkippedForReal)
         FakeWindow childWindow;
         FakeListView childList;
         RecordingReporter childReporter;
-        FolderScan childScan(childWindow, childList, childUi, childFs, childDialog, childStore, childReporter);
+        FolderScan childScan(childWindow, childList, childUi, childFs, childDialog, childStore,
+                             childReporter);
         childScan.PushButton4_Click();
         QStringList out = childList.texts() + childReporter.lines();
         if (!childUi.messages.isEmpty())

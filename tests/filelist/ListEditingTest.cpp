@@ -1,11 +1,11 @@
 #include "support/QtPrinting.h"
 #include "support/RecordingReporter.h"
 
-#include "support/FakeControls.h"
-#include "support/FakeUi.h"
 #include "filelist/FileList.h"
 #include "filelist/ListEditing.h"
 #include "platform/HostPath.h"
+#include "support/FakeControls.h"
+#include "support/FakeUi.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,7 +22,7 @@ QStringList texts(const char* spaced)
 // A list whose pointer picture must exist, as the real control's does.
 class IconCheckingListView : public FakeListView
 {
-public:
+  public:
     void setMouseIcon(const QString& file) override
     {
         const std::optional<QString> host = HostPath::toHost(file);
@@ -34,7 +34,7 @@ public:
 
 class ListEditingTest : public ::testing::Test
 {
-protected:
+  protected:
     ListEditingTest()
     {
         ui.appFolder = HostPath::fromHost(appDir.path());
@@ -54,7 +54,11 @@ protected:
 
 TEST_F(ListEditingTest, MovesCarryTheSelectedEntryOnePlace)
 {
-    enum Op { Up, Down };
+    enum Op
+    {
+        Up,
+        Down
+    };
     const struct
     {
         const char* name;
@@ -106,7 +110,12 @@ TEST_F(ListEditingTest, RepeatedMovesKeepMovingTheSameWorkbook)
 
 TEST_F(ListEditingTest, RemovalTakesTheSelectedEntryWhereverThePointerIs)
 {
-    enum Op { DblClick, DeleteKey, OtherKey };
+    enum Op
+    {
+        DblClick,
+        DeleteKey,
+        OtherKey
+    };
     const struct
     {
         const char* name;
@@ -129,9 +138,15 @@ TEST_F(ListEditingTest, RemovalTakesTheSelectedEntryWhereverThePointerIs)
         if (row.selected)
             list.select(row.selected);
         switch (row.op) {
-        case DblClick: editing.ListView1_DblClick(); break;
-        case DeleteKey: editing.ListView1_KeyDown(46); break;
-        case OtherKey: editing.ListView1_KeyDown(40); break;
+        case DblClick:
+            editing.ListView1_DblClick();
+            break;
+        case DeleteKey:
+            editing.ListView1_KeyDown(46);
+            break;
+        case OtherKey:
+            editing.ListView1_KeyDown(40);
+            break;
         }
         EXPECT_EQ(list.texts(), texts(row.after));
     }
@@ -198,7 +213,14 @@ TEST_F(ListEditingTest, HoverShowsTheHandOverButtonsOnly)
 // pointer at a screen row, or the release.
 struct DragStep
 {
-    enum Kind { Down, Click, Move, Up, DeleteSelected } kind;
+    enum Kind
+    {
+        Down,
+        Click,
+        Move,
+        Up,
+        DeleteSelected
+    } kind;
     int row = 0;
     int screenY = 335;
 };
@@ -215,21 +237,76 @@ TEST_F(ListEditingTest, DraggingSwapsTextsUnderThePointer)
         int selectedAfter;
         QList<int> scrolledTo;
     } rows[] = {
-        {"entry 1 down to row 3 over row 2", "A B C", {{S::Down}, {S::Click, 1}, {S::Move, 1}, {S::Move, 2}, {S::Move, 3}, {S::Up}}, "B C A", 3, {}},
-        {"a fast move skips row 2", "A B C", {{S::Down}, {S::Click, 1}, {S::Move, 3}, {S::Up}}, "C B A", 3, {}},
-        {"entry 3 up to the top", "A B C", {{S::Down}, {S::Click, 3}, {S::Move, 2}, {S::Move, 1}}, "C A B", 1, {}},
+        {"entry 1 down to row 3 over row 2",
+         "A B C",
+         {{S::Down}, {S::Click, 1}, {S::Move, 1}, {S::Move, 2}, {S::Move, 3}, {S::Up}},
+         "B C A",
+         3,
+         {}},
+        {"a fast move skips row 2",
+         "A B C",
+         {{S::Down}, {S::Click, 1}, {S::Move, 3}, {S::Up}},
+         "C B A",
+         3,
+         {}},
+        {"entry 3 up to the top",
+         "A B C",
+         {{S::Down}, {S::Click, 3}, {S::Move, 2}, {S::Move, 1}},
+         "C A B",
+         1,
+         {}},
         {"the same text is not swapped", "A A B", {{S::Down}, {S::Click, 1}, {S::Move, 2}}, "A A B", 1, {}},
-        {"the same text, then another", "A A B", {{S::Down}, {S::Click, 1}, {S::Move, 2}, {S::Move, 3}}, "B A A", 3, {}},
+        {"the same text, then another",
+         "A A B",
+         {{S::Down}, {S::Click, 1}, {S::Move, 2}, {S::Move, 3}},
+         "B A A",
+         3,
+         {}},
         {"no button down, no swap", "A B C", {{S::Click, 1}, {S::Move, 3}}, "A B C", 1, {}},
-        {"after the release, no swap", "A B C", {{S::Down}, {S::Click, 1}, {S::Up}, {S::Move, 3}}, "A B C", 1, {}},
+        {"after the release, no swap",
+         "A B C",
+         {{S::Down}, {S::Click, 1}, {S::Up}, {S::Move, 3}},
+         "A B C",
+         1,
+         {}},
         {"no entry clicked, nothing to drag", "A B C", {{S::Down}, {S::Move, 3}}, "A B C", 0, {}},
         {"a move below the last row", "A B C", {{S::Down}, {S::Click, 1}, {S::Move, 9}}, "A B C", 1, {}},
-        {"a removed entry drags nothing", "A B C", {{S::Down}, {S::Click, 2}, {S::DeleteSelected}, {S::Move, 1}}, "A C", 0, {}},
-        {"above row 305 the entry above comes into view", "A B C D", {{S::Down}, {S::Click, 4}, {S::Move, 3, 304}}, "A B D C", 3, {2}},
-        {"at the top row nothing is above", "A B C", {{S::Down}, {S::Click, 2}, {S::Move, 1, 10}}, "B A C", 1, {}},
-        {"from row 365 the entry below comes into view", "A B C D", {{S::Down}, {S::Click, 1}, {S::Move, 2, 365}}, "B A C D", 2, {3}},
-        {"at the last row nothing is below", "A B C", {{S::Down}, {S::Click, 2}, {S::Move, 3, 900}}, "A C B", 3, {}},
-        {"between 305 and 364 nothing scrolls", "A B C D", {{S::Down}, {S::Click, 1}, {S::Move, 2, 305}, {S::Move, 3, 364}}, "B C A D", 3, {}},
+        {"a removed entry drags nothing",
+         "A B C",
+         {{S::Down}, {S::Click, 2}, {S::DeleteSelected}, {S::Move, 1}},
+         "A C",
+         0,
+         {}},
+        {"above row 305 the entry above comes into view",
+         "A B C D",
+         {{S::Down}, {S::Click, 4}, {S::Move, 3, 304}},
+         "A B D C",
+         3,
+         {2}},
+        {"at the top row nothing is above",
+         "A B C",
+         {{S::Down}, {S::Click, 2}, {S::Move, 1, 10}},
+         "B A C",
+         1,
+         {}},
+        {"from row 365 the entry below comes into view",
+         "A B C D",
+         {{S::Down}, {S::Click, 1}, {S::Move, 2, 365}},
+         "B A C D",
+         2,
+         {3}},
+        {"at the last row nothing is below",
+         "A B C",
+         {{S::Down}, {S::Click, 2}, {S::Move, 3, 900}},
+         "A C B",
+         3,
+         {}},
+        {"between 305 and 364 nothing scrolls",
+         "A B C D",
+         {{S::Down}, {S::Click, 1}, {S::Move, 2, 305}, {S::Move, 3, 364}},
+         "B C A D",
+         3,
+         {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -238,7 +315,9 @@ TEST_F(ListEditingTest, DraggingSwapsTextsUnderThePointer)
         ListEditing fresh(window, list, ui, reporter);
         for (const DragStep& step : row.steps) {
             switch (step.kind) {
-            case S::Down: fresh.ListView1_MouseDown(); break;
+            case S::Down:
+                fresh.ListView1_MouseDown();
+                break;
             case S::Click:
                 list.select(step.row);
                 fresh.ListView1_ItemClick();
@@ -247,8 +326,12 @@ TEST_F(ListEditingTest, DraggingSwapsTextsUnderThePointer)
                 ui.cursor = QPoint(100, step.screenY);
                 fresh.ListView1_MouseMove(4, (step.row - 1) * list.rowHeight + 2);
                 break;
-            case S::Up: fresh.ListView1_MouseUp(); break;
-            case S::DeleteSelected: fresh.ListView1_KeyDown(46); break;
+            case S::Up:
+                fresh.ListView1_MouseUp();
+                break;
+            case S::DeleteSelected:
+                fresh.ListView1_KeyDown(46);
+                break;
             }
         }
         EXPECT_EQ(list.texts(), texts(row.after));

@@ -1,6 +1,6 @@
 #include "printer/PrinterList.h"
-#include "support/TestEnvironment.h"
 #include "platform/RunTimeError.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "support/ScriptNames.h"
-#include "support/TestEnvironment.h"
+#include "printer/PrinterSpooler.h"
 #include "platform/Ansi.h"
 #include "platform/RunTimeError.h"
 #include "platform/registry/RegistryFile.h"
 #include "printer/PdfWriter.h"
-#include "printer/PrinterSpooler.h"
+#include "support/ScriptNames.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,7 @@ namespace {
 // handed over as the engine hands them: a PDF in a temporary file.
 class PrinterSpoolerTest : public ::testing::Test
 {
-protected:
+  protected:
     PrinterSpoolerTest()
     {
         PrinterList().add({QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")});
@@ -27,11 +27,14 @@ protected:
     void handOver(const QString& outputFile, const std::optional<QByteArray>& bypass = QByteArray("1"))
     {
         RegKey key = 0;
-        ASSERT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, "Software\\Kestrane PDF Writer", 0, 0x3F, &key), 0);
+        ASSERT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, "Software\\Kestrane PDF Writer", 0, 0x3F, &key),
+                  0);
         const QByteArray path = Ansi::encode(outputFile);
         ASSERT_EQ(registry.setValueEx(key, "OutputFile", REG_SZ_TYPE, path, std::uint32_t(path.size())), 0);
         if (bypass) {
-            ASSERT_EQ(registry.setValueEx(key, "BypassSaveAs", REG_SZ_TYPE, *bypass, std::uint32_t(bypass->size())), 0);
+            ASSERT_EQ(
+                registry.setValueEx(key, "BypassSaveAs", REG_SZ_TYPE, *bypass, std::uint32_t(bypass->size())),
+                0);
         }
         registry.closeKey(key);
     }
@@ -65,7 +68,7 @@ protected:
     PrinterSpooler spooler{registry};
     const QString pdfWriter = QStringLiteral("Kestrane PDF Writer");
 
-private:
+  private:
     int m_jobs = 0;
 };
 
@@ -91,7 +94,8 @@ TEST_F(PrinterSpoolerTest, WritesTheJobWhereTheRegistrySaysWithoutAsking)
 
     EXPECT_EQ(readAll(target), content);
     EXPECT_FALSE(QFile::exists(jobFile)); // the job is consumed
-    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Q1 \u00E9t\u00E9.pdf")});
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Q1 \u00E9t\u00E9.pdf")});
 }
 
 // As in Win32, "/" separates and a path rooted without a drive is on drive C:, so a folder
@@ -126,7 +130,8 @@ TEST_F(PrinterSpoolerTest, AcceptsSlashesAndPathsRootedWithoutADrive)
 
 TEST_F(PrinterSpoolerTest, ReplacesAnOlderFileOfTheSameName)
 {
-    const QString target = env.writeFile(QStringLiteral("out/Q1.pdf"), "an older, longer file that must be gone");
+    const QString target =
+        env.writeFile(QStringLiteral("out/Q1.pdf"), "an older, longer file that must be gone");
     handOver(TestEnvironment::windowsPath(target));
     const QString jobFile = job("new");
     const QByteArray content = readAll(jobFile);
@@ -201,8 +206,8 @@ TEST_F(PrinterSpoolerTest, CopiesOfThePrinterOnItsPortPrintToo)
 
 TEST_F(PrinterSpoolerTest, WithoutBypassSaveAsItNeedsToBeToldWhereToSave)
 {
-    const std::optional<QByteArray> values[] = {std::nullopt, QByteArray("0"), QByteArray(""), QByteArray("1 "),
-                                                QByteArray("11")};
+    const std::optional<QByteArray> values[] = {std::nullopt, QByteArray("0"), QByteArray(""),
+                                                QByteArray("1 "), QByteArray("11")};
     const QString target = env.root() + QStringLiteral("/Q1.pdf");
     for (const auto& bypass : values) {
         QFile::remove(registry.filePath());
@@ -254,7 +259,8 @@ TEST_F(PrinterSpoolerTest, APathItCannotWriteFailsThePrint)
         const QString jobFile = job(c.what);
         const RunTimeError e = failingPrint(pdfWriter, jobFile);
         EXPECT_EQ(e.number(), c.number) << c.what;
-        EXPECT_TRUE(e.description().contains(c.inDescription)) << c.what << ": " << qPrintable(e.description());
+        EXPECT_TRUE(e.description().contains(c.inDescription))
+            << c.what << ": " << qPrintable(e.description());
         EXPECT_TRUE(QFile::exists(jobFile)) << c.what;
         EXPECT_TRUE(e.description().contains(QStringLiteral("\"Q1.xlsx\"")))
             << c.what << ": " << qPrintable(e.description());
@@ -276,7 +282,8 @@ TEST_F(PrinterSpoolerTest, OnlyInstalledPrintersOnItsPortPrint)
         << qPrintable(missing.description());
 
     // Names are exact: another spelling is another, uninstalled printer.
-    EXPECT_EQ(failingPrint(QStringLiteral("kestrane pdf writer"), job("x")).number(), PdfWriter::kPrinterError);
+    EXPECT_EQ(failingPrint(QStringLiteral("kestrane pdf writer"), job("x")).number(),
+              PdfWriter::kPrinterError);
 
     RunTimeError other = failingPrint(QStringLiteral("Office Printer"), job("x"));
     EXPECT_EQ(other.number(), PdfWriter::kPrinterError);

@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
+#include "platform/ini/IniSettings.h"
 #include "support/FakeServices.h"
 #include "support/TestEnvironment.h"
-#include "platform/ini/IniSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,16 @@ namespace {
 RunTimeError errorFor(int number)
 {
     switch (number) {
-    case ErrorNumber::FileNotFound: return RunTimeError::fileNotFound();
-    case ErrorNumber::PermissionDenied: return RunTimeError::permissionDenied();
-    case ErrorNumber::PathFileAccessError: return RunTimeError::pathFileAccessError();
-    case ErrorNumber::PathNotFound: return RunTimeError::pathNotFound();
-    default: return RunTimeError(number, QStringLiteral("Injected failure %1").arg(number));
+    case ErrorNumber::FileNotFound:
+        return RunTimeError::fileNotFound();
+    case ErrorNumber::PermissionDenied:
+        return RunTimeError::permissionDenied();
+    case ErrorNumber::PathFileAccessError:
+        return RunTimeError::pathFileAccessError();
+    case ErrorNumber::PathNotFound:
+        return RunTimeError::pathNotFound();
+    default:
+        return RunTimeError(number, QStringLiteral("Injected failure %1").arg(number));
     }
 }
 

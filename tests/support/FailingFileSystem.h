@@ -10,8 +10,18 @@
 // folder), except the calls a test marks to fail: those raise the given run-time error.
 class FailingFileSystem : public FileSystem
 {
-public:
-    enum class Op { Attributes, LastModified, DeleteFile, ForceDeleteFile, ListDirectory, CanOpen, GetFolder, SubFolderNames };
+  public:
+    enum class Op
+    {
+        Attributes,
+        LastModified,
+        DeleteFile,
+        ForceDeleteFile,
+        ListDirectory,
+        CanOpen,
+        GetFolder,
+        SubFolderNames
+    };
 
     explicit FailingFileSystem(FileSystem& inner) : m_inner(inner) {}
 
@@ -30,7 +40,7 @@ public:
     FolderInfo getFolder(const QString& path) override;
     QStringList subFolderNames(const QString& path) override;
 
-private:
+  private:
     struct Rule
     {
         Op op;

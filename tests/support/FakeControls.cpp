@@ -31,7 +31,10 @@ void FakeListView::setItemText(int index, const QString& text)
     m_items[size_t(index - 1)].text = text;
 }
 
-void FakeListView::add(const QString& text) { m_items.push_back({m_nextId++, text}); }
+void FakeListView::add(const QString& text)
+{
+    m_items.push_back({m_nextId++, text});
+}
 
 void FakeListView::insert(int index, const QString& text)
 {
@@ -71,7 +74,10 @@ int FakeListView::indexOf(ListItemId item) const
     return 0;
 }
 
-void FakeListView::select(int index) { m_selected = itemAt(index); }
+void FakeListView::select(int index)
+{
+    m_selected = itemAt(index);
+}
 
 void FakeListView::ensureVisible(int index)
 {

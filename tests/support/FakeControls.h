@@ -12,7 +12,7 @@
 
 class FakeWindow : public WindowControl
 {
-public:
+  public:
     void setCaption(const QString& c) override { m_caption = c; }
     QString caption() const override { return m_caption; }
     void setApplicationIcon() override { iconSet = true; }
@@ -41,7 +41,7 @@ public:
 
 class FakeOptionButton : public OptionButtonControl
 {
-public:
+  public:
     bool value() const override { return on; }
     void setValue(bool v) override;
 
@@ -52,7 +52,7 @@ public:
 
 class FakeTextBox : public TextBoxControl
 {
-public:
+  public:
     QString text() const override { return m_text; }
     void setText(const QString& t) override
     {
@@ -68,7 +68,7 @@ public:
 
 class FakeFrame : public FrameControl
 {
-public:
+  public:
     bool enabled() const override { return m_enabled; }
     void setEnabled(bool e) override { m_enabled = e; }
     bool m_enabled = true;
@@ -76,7 +76,7 @@ public:
 
 class FakeProgressBar : public ProgressBarControl
 {
-public:
+  public:
     double value() const override { return m_value; }
     void setValue(double v) override
     {
@@ -97,7 +97,7 @@ public:
 
 class FakeListView : public ListViewControl
 {
-public:
+  public:
     int count() const override { return int(m_items.size()); }
     QString itemText(int index) const override;
     void setItemText(int index, const QString& text) override;
@@ -132,7 +132,7 @@ public:
     QStringList columnHeaders;
     QList<QPair<int, int>> columnWidths;
 
-private:
+  private:
     struct Item
     {
         ListItemId id;
@@ -146,7 +146,7 @@ private:
 // All controls of the window, with the option groups of its three frames.
 class FakeForm1Controls
 {
-public:
+  public:
     FakeForm1Controls();
     FakeForm1Controls(const FakeForm1Controls&) = delete;
     FakeForm1Controls& operator=(const FakeForm1Controls&) = delete;
@@ -162,6 +162,6 @@ public:
     FakeFrame frame2;
     FakeProgressBar progressBar1;
 
-private:
+  private:
     QList<FakeOptionButton*> m_exportGroup, m_namingGroup, m_locationGroup;
 };

@@ -14,7 +14,8 @@ QString FakeFolderDialog::browseForFolder(const QString& prompt, const QString& 
     return nextResults.isEmpty() ? QString() : nextResults.takeFirst();
 }
 
-std::optional<QString> MemorySettings::read(const QString& application, const QString& section, const QString& key)
+std::optional<QString> MemorySettings::read(const QString& application, const QString& section,
+                                            const QString& key)
 {
     if (application != u"Kestrane" || section != u"Orvelle")
         return std::nullopt;
@@ -36,5 +37,6 @@ void MemorySettings::write(const QString& application, const QString& section, c
 
 Services FakeServices::services()
 {
-    return Services{ui, *fileSystem, shell, openFileDialog, folderDialog, *settings, *registry, *printers, *engine};
+    return Services{ui,        *fileSystem, shell,     openFileDialog, folderDialog,
+                    *settings, *registry,   *printers, *engine};
 }

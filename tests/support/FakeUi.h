@@ -32,7 +32,7 @@ struct ShownInputBox
 
 class FakeUi : public Ui
 {
-public:
+  public:
     MsgBoxResult messageBox(const QString& text, MsgBoxButtons buttons, MsgBoxIcon icon,
                             const QString& title = {}) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -20,9 +20,15 @@ QString FileTree::host(const QString& relative) const
     return relative.isEmpty() ? m_env.root() : m_env.root() + u'/' + relative;
 }
 
-QString FileTree::win(const QString& relative) const { return TestEnvironment::windowsPath(host(relative)); }
+QString FileTree::win(const QString& relative) const
+{
+    return TestEnvironment::windowsPath(host(relative));
+}
 
-QString FileTree::dir(const QString& relative) const { return m_env.mkdir(relative); }
+QString FileTree::dir(const QString& relative) const
+{
+    return m_env.mkdir(relative);
+}
 
 QString FileTree::file(const QString& relative, const QByteArray& content) const
 {

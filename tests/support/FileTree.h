@@ -9,7 +9,7 @@
 // permission bits and the user.DOSATTRIB values through which Windows attributes are stored.
 class FileTree
 {
-public:
+  public:
     explicit FileTree(const TestEnvironment& env) : m_env(env) {}
 
     QString host(const QString& relative) const;
@@ -23,7 +23,7 @@ public:
     void symlink(const QString& relative, const QString& target) const;
     void chmod(const QString& relative, unsigned mode) const;
 
-private:
+  private:
     const TestEnvironment& m_env;
 };
 

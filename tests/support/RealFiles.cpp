@@ -6,7 +6,10 @@
 
 namespace {
 
-QString xmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
+QString xmlEscaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
 
 QString run(const QString& program, const QStringList& arguments, bool* ok)
 {
@@ -27,22 +30,26 @@ void WriteFlatOds(const QString& hostPath, const QList<OdsSheet>& sheets)
         " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"\n"
         " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
         " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">\n");
-    xml += QStringLiteral(
-        " <office:automatic-styles>"
-        "<style:style style:name=\"shown\" style:family=\"table\"><style:table-properties table:display=\"true\"/></style:style>"
-        "<style:style style:name=\"hidden\" style:family=\"table\"><style:table-properties table:display=\"false\"/></style:style>"
-        "</office:automatic-styles>\n <office:body><office:spreadsheet>\n");
+    xml += QStringLiteral(" <office:automatic-styles>"
+                          "<style:style style:name=\"shown\" style:family=\"table\"><style:table-properties "
+                          "table:display=\"true\"/></style:style>"
+                          "<style:style style:name=\"hidden\" style:family=\"table\"><style:table-properties "
+                          "table:display=\"false\"/></style:style>"
+                          "</office:automatic-styles>\n <office:body><office:spreadsheet>\n");
     for (const OdsSheet& sheet : sheets) {
         xml += QStringLiteral("  <table:table table:name=\"%1\" table:style-name=\"%2\">\n")
-                   .arg(xmlEscaped(sheet.name), sheet.visible ? QStringLiteral("shown") : QStringLiteral("hidden"));
+                   .arg(xmlEscaped(sheet.name),
+                        sheet.visible ? QStringLiteral("shown") : QStringLiteral("hidden"));
         for (const QStringList& row : sheet.rows) {
             xml += QStringLiteral("   <table:table-row>");
             for (const QString& cell : row) {
                 if (cell.isEmpty())
                     xml += QStringLiteral("<table:table-cell/>");
                 else
-                    xml += QStringLiteral("<table:table-cell office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>")
-                               .arg(xmlEscaped(cell));
+                    xml +=
+                        QStringLiteral("<table:table-cell "
+                                       "office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>")
+                            .arg(xmlEscaped(cell));
             }
             xml += QStringLiteral("</table:table-row>\n");
         }
@@ -62,9 +69,9 @@ int Pdf::pageCount(const QString& hostPath)
     const QString info = run(QStringLiteral("pdfinfo"), {hostPath}, &ok);
     if (!ok)
         return -1;
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"),
-                                                         QRegularExpression::MultilineOption)
-                                          .match(info);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(info);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -72,7 +79,8 @@ QString Pdf::text(const QString& hostPath, int page)
 {
     QStringList arguments;
     if (page > 0)
-        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+                  << QString::number(page);
     arguments << hostPath << QStringLiteral("-");
     bool ok = false;
     return run(QStringLiteral("pdftotext"), arguments, &ok);

@@ -65,7 +65,10 @@ QString TestEnvironment::writeFile(const QString& relative, const QByteArray& co
     return path;
 }
 
-QString TestEnvironment::windowsPath(const QString& hostPath) { return HostPath::fromHost(hostPath); }
+QString TestEnvironment::windowsPath(const QString& hostPath)
+{
+    return HostPath::fromHost(hostPath);
+}
 
 void TestEnvironment::writeRawFile(const QByteArray& relative, const QByteArray& content)
 {

@@ -1,7 +1,7 @@
 #include "platform/Ansi.h"
-#include "support/ScriptNames.h"
 #include "platform/HostPath.h"
 #include "platform/Windows1252.h"
+#include "support/ScriptNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "platform/ini/IniSettings.h"
-#include "support/ScriptNames.h"
-#include "support/TestEnvironment.h"
 #include "platform/RunTimeError.h"
 #include "platform/Windows1252.h"
 #include "settings/SettingsStore.h"
+#include "support/ScriptNames.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QFileInfo>

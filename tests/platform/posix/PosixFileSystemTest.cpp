@@ -1,12 +1,12 @@
-#include "support/QtPrinting.h"
 #include "support/FileTree.h"
+#include "support/QtPrinting.h"
 
 #include "common/PathHelpers.h"
-#include "support/FakeUi.h"
-#include "support/ScriptNames.h"
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "support/FakeUi.h"
+#include "support/ScriptNames.h"
 
 #include <QDateTime>
 #include <QFile>

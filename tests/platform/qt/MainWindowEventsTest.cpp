@@ -1,8 +1,8 @@
 #include "GuiSupport.h"
-#include "support/TestEnvironment.h"
 #include "platform/RunTimeError.h"
 #include "platform/qt/FileListView.h"
 #include "platform/qt/ModalHelper.h"
+#include "support/TestEnvironment.h"
 
 #include <QDragEnterEvent>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "platform/qt/QtDialogs.h"
 #include "ModalHelper.h"
+#include "platform/RunTimeError.h"
 #include "support/ScriptNames.h"
 #include "support/TestEnvironment.h"
-#include "platform/RunTimeError.h"
 
 #include <QDir>
 #include <QFileDialog>

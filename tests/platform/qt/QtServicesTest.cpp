@@ -1,10 +1,10 @@
 #include "ModalHelper.h"
-#include "support/ScriptNames.h"
-#include "support/TestEnvironment.h"
 #include "platform/HostPath.h"
 #include "platform/qt/Pictures.h"
 #include "platform/qt/QtShell.h"
 #include "platform/qt/QtUi.h"
+#include "support/ScriptNames.h"
+#include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>

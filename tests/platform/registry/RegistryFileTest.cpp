@@ -1,7 +1,7 @@
+#include "platform/registry/RegistryFile.h"
+#include "platform/Ansi.h"
 #include "support/ScriptNames.h"
 #include "support/TestEnvironment.h"
-#include "platform/Ansi.h"
-#include "platform/registry/RegistryFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,7 @@ constexpr std::uint32_t kAccess = 0x3F;
 
 class RegistryFileTest : public ::testing::Test
 {
-protected:
+  protected:
     RegKey open(const QByteArray& subKey = kKey, std::uint32_t access = kAccess)
     {
         RegKey key = 0;
@@ -42,7 +42,8 @@ protected:
 
 TEST_F(RegistryFileTest, LivesInTheUsersConfigFolder)
 {
-    EXPECT_EQ(registry.filePath(), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/registry/HKEY_CURRENT_USER.ini"));
+    EXPECT_EQ(registry.filePath(),
+              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/registry/HKEY_CURRENT_USER.ini"));
     EXPECT_FALSE(QFile::exists(registry.filePath())); // nothing is written before the first call
 }
 
@@ -59,7 +60,8 @@ TEST_F(RegistryFileTest, ValuesWrittenThroughAHandleAreReadBackByAnotherReader)
     EXPECT_EQ(other.queryString(kKeyText, QStringLiteral("OutputFile")), QStringLiteral("C:\\out\\Q1.pdf"));
     EXPECT_EQ(other.queryString(kKeyText, QStringLiteral("BypassSaveAs")), QStringLiteral("1"));
     EXPECT_EQ(other.queryString(kKeyText, QStringLiteral("Missing")), std::nullopt);
-    EXPECT_EQ(other.queryString(QStringLiteral("Software\\Other"), QStringLiteral("OutputFile")), std::nullopt);
+    EXPECT_EQ(other.queryString(QStringLiteral("Software\\Other"), QStringLiteral("OutputFile")),
+              std::nullopt);
 
     // The file is readable text, one section per key.
     const QByteArray text = readAll(registry.filePath());
@@ -155,7 +157,8 @@ TEST_F(RegistryFileTest, AnyTextSurvivesTheFile)
     RegistryFile other(registry.filePath());
     EXPECT_EQ(other.queryString(kKeyText, QString::fromLatin1(name)), awkward);
     EXPECT_EQ(other.queryString(kKeyText, QStringLiteral("Plain")), QStringLiteral("p"));
-    EXPECT_EQ(other.queryString(QStringLiteral("Software\\[x]%41\x01"), QStringLiteral("v")), QStringLiteral("w"));
+    EXPECT_EQ(other.queryString(QStringLiteral("Software\\[x]%41\x01"), QStringLiteral("v")),
+              QStringLiteral("w"));
 }
 
 TEST_F(RegistryFileTest, NamesIgnoreCaseAndKeepTheirFirstSpelling)
@@ -163,7 +166,9 @@ TEST_F(RegistryFileTest, NamesIgnoreCaseAndKeepTheirFirstSpelling)
     const RegKey key = open();
     ASSERT_EQ(set(key, "OutputFile", "one", 3), 0);
     RegKey shouted = 0;
-    ASSERT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, "SOFTWARE\\kestrane pdf writer", 0, kAccess, &shouted), 0);
+    ASSERT_EQ(
+        registry.createKeyEx(HKEY_CURRENT_USER_KEY, "SOFTWARE\\kestrane pdf writer", 0, kAccess, &shouted),
+        0);
     ASSERT_EQ(set(shouted, "OUTPUTFILE", "two", 3), 0);
 
     EXPECT_EQ(query(QStringLiteral("outputfile")), QStringLiteral("two"));
@@ -194,10 +199,14 @@ TEST_F(RegistryFileTest, ReturnCodesOfMisuse)
     const RegKey key = open();
     RegKey out = 0;
     EXPECT_EQ(registry.createKeyEx(0x1234, kKey, 0, kAccess, &out), RegistryFile::InvalidHandle);
-    EXPECT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, "\\Software", 0, kAccess, &out), RegistryFile::BadPathname);
-    EXPECT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, "Software\\\\X", 0, kAccess, &out), RegistryFile::BadPathname);
-    EXPECT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, kKey, 0, kAccess, nullptr), RegistryFile::InvalidParameter);
-    EXPECT_EQ(registry.setValueEx(key, "Number", 4 /*REG_DWORD*/, QByteArray(4, '\0'), 4), RegistryFile::InvalidParameter);
+    EXPECT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, "\\Software", 0, kAccess, &out),
+              RegistryFile::BadPathname);
+    EXPECT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, "Software\\\\X", 0, kAccess, &out),
+              RegistryFile::BadPathname);
+    EXPECT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, kKey, 0, kAccess, nullptr),
+              RegistryFile::InvalidParameter);
+    EXPECT_EQ(registry.setValueEx(key, "Number", 4 /*REG_DWORD*/, QByteArray(4, '\0'), 4),
+              RegistryFile::InvalidParameter);
     EXPECT_EQ(registry.setValueEx(0x1234, "OutputFile", REG_SZ_TYPE, "x", 1), RegistryFile::InvalidHandle);
 
     // Writing needs the right to set values.
@@ -223,18 +232,23 @@ TEST_F(RegistryFileTest, AWriteReplacesTheFileInOneRename)
 
     QFile reader(registry.filePath());
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
-    struct stat oldStat{};
+    struct stat oldStat
+    {
+    };
     ASSERT_EQ(fstat(reader.handle(), &oldStat), 0);
 
     ASSERT_EQ(set(key, "OutputFile", "C:\\second.pdf", 13), 0);
 
-    struct stat newStat{};
+    struct stat newStat
+    {
+    };
     ASSERT_EQ(stat(QFile::encodeName(registry.filePath()).constData(), &newStat), 0);
     EXPECT_NE(newStat.st_ino, oldStat.st_ino);
     EXPECT_EQ(reader.readAll(), before);
     EXPECT_EQ(query(QStringLiteral("OutputFile")), QStringLiteral("C:\\second.pdf"));
 
-    const QStringList left = QDir(QFileInfo(registry.filePath()).path()).entryList(QDir::Files | QDir::Hidden);
+    const QStringList left =
+        QDir(QFileInfo(registry.filePath()).path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, QStringList{QStringLiteral("HKEY_CURRENT_USER.ini")});
 }
 
@@ -243,7 +257,8 @@ TEST_F(RegistryFileTest, AFileItCannotReadIsNeverOverwritten)
     // A folder where the file should be: reading fails, and the write must not replace it.
     QDir().mkpath(registry.filePath());
     RegKey key = 0;
-    EXPECT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, kKey, 0, kAccess, &key), RegistryFile::RegistryIoFailed);
+    EXPECT_EQ(registry.createKeyEx(HKEY_CURRENT_USER_KEY, kKey, 0, kAccess, &key),
+              RegistryFile::RegistryIoFailed);
     EXPECT_TRUE(QFileInfo(registry.filePath()).isDir());
     EXPECT_EQ(query(QStringLiteral("OutputFile")), std::nullopt);
 }

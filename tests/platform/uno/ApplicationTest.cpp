@@ -84,8 +84,9 @@ TEST_F(Application, TheActivePrinterIsTheFirstInstalledOneUntilChanged)
     book->printOut(1, true);
     EXPECT_EQ(printers().jobs().back().deviceName, QStringLiteral("Kestrane PDF Writer"));
 
-    for (const QString& wrong : {QString(), QStringLiteral("Kestrane PDF Writer on LPT9:"), QStringLiteral("kestrane pdf writer on CPW2:"),
-                                 QStringLiteral("Nobody's Printer")}) {
+    for (const QString& wrong :
+         {QString(), QStringLiteral("Kestrane PDF Writer on LPT9:"),
+          QStringLiteral("kestrane pdf writer on CPW2:"), QStringLiteral("Nobody's Printer")}) {
         const RunTimeError e = raised([&] { app->setActivePrinter(wrong); });
         EXPECT_EQ(e.number(), 1004) << qPrintable(wrong);
         EXPECT_EQ(e.description(), QStringLiteral("Method 'ActivePrinter' of object '_Application' failed"));
@@ -103,20 +104,25 @@ TEST_F(Application, AFailedPrintJobIsAnErrorAndLeavesNoJobFileBehind)
     auto app = engine().createApplication();
     auto book = app->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")));
     printers().failNext(true);
-    EXPECT_EQ(raised([&] { book->printOut(1, true); }).description(), QStringLiteral("The printer failed the job."));
+    EXPECT_EQ(raised([&] { book->printOut(1, true); }).description(),
+              QStringLiteral("The printer failed the job."));
     // The printer left: its name is kept, but the job cannot go anywhere.
     app->setActivePrinter(QStringLiteral("Kestrane PDF Writer on CPW2:"));
     printers().setInstalled({{QStringLiteral("Office Laser"), QStringLiteral("LPT1:")}});
     EXPECT_EQ(raised([&] { book->printOut(1, true); }).number(), 1004);
     printers().setInstalled({});
     auto bare = engine().createApplication();
-    EXPECT_TRUE(raised([&] { bare->activePrinter(); }).description().contains(QStringLiteral("No printer is installed")));
+    EXPECT_TRUE(raised([&] { bare->activePrinter(); })
+                    .description()
+                    .contains(QStringLiteral("No printer is installed")));
     bare->quit();
     app->quit();
     // Every job the engine rendered was handed over or removed.
-    const QStringList leftovers = QDir(QDir::tempPath()).entryList({QStringLiteral("orvelle-jobs-*")}, QDir::Dirs);
+    const QStringList leftovers =
+        QDir(QDir::tempPath()).entryList({QStringLiteral("orvelle-jobs-*")}, QDir::Dirs);
     for (const QString& folder : leftovers)
-        EXPECT_TRUE(QDir(QDir::tempPath() + u'/' + folder).entryList(QDir::Files).isEmpty()) << qPrintable(folder);
+        EXPECT_TRUE(QDir(QDir::tempPath() + u'/' + folder).entryList(QDir::Files).isEmpty())
+            << qPrintable(folder);
 }
 
 TEST_F(Application, VisibleIsRememberedAndBadPrintArgumentsFail)

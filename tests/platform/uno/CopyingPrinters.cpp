@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 
 CopyingPrinters::CopyingPrinters(QString outputFolder)
-    : m_folder(std::move(outputFolder))
-    , m_installed{{QStringLiteral("Office Laser"), QStringLiteral("LPT1:")},
-                  {QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}}
+    : m_folder(std::move(outputFolder)), m_installed{
+                                             {QStringLiteral("Office Laser"), QStringLiteral("LPT1:")},
+                                             {QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")}}
 {
     QDir().mkpath(m_folder);
 }
@@ -24,7 +24,8 @@ void CopyingPrinters::print(const QString& deviceName, const QString& jobFile, c
         m_failNext = false;
         throw RunTimeError::engineError(QStringLiteral("The printer failed the job."));
     }
-    QString target = m_next.isEmpty() ? m_folder + QStringLiteral("/job-%1.pdf").arg(m_jobs.size() + 1) : m_next;
+    QString target =
+        m_next.isEmpty() ? m_folder + QStringLiteral("/job-%1.pdf").arg(m_jobs.size() + 1) : m_next;
     m_next.clear();
     QFile::remove(target);
     if (!QFile::copy(jobFile, target))
@@ -45,16 +46,20 @@ QString run(const QString& program, const QStringList& args)
 
 int Pdf::pageCount(const QString& path)
 {
-    static const QRegularExpression pages(QStringLiteral(R"(^Pages:\s+(\d+)\s*$)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression pages(QStringLiteral(R"(^Pages:\s+(\d+)\s*$)"),
+                                          QRegularExpression::MultilineOption);
     const auto m = pages.match(run(QStringLiteral("pdfinfo"), {path}));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-QString Pdf::text(const QString& path) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}); }
+QString Pdf::text(const QString& path)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+}
 
 QString Pdf::pageText(const QString& path, int page)
 {
     const QString n = QString::number(page);
-    return run(QStringLiteral("pdftotext"),
-               {QStringLiteral("-layout"), QStringLiteral("-f"), n, QStringLiteral("-l"), n, path, QStringLiteral("-")});
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                             QStringLiteral("-l"), n, path, QStringLiteral("-")});
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/FakePrinterTurn.h"
 #include "platform/Printers.h"
+#include "support/FakePrinterTurn.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +11,7 @@
 // the test's choosing (or numbered files in a folder), and remembered.
 class CopyingPrinters : public Printers
 {
-public:
+  public:
     struct Job
     {
         QString deviceName;
@@ -32,7 +32,7 @@ public:
     // Makes the next print fail as a printer would.
     void failNext(bool fail) { m_failNext = fail; }
 
-private:
+  private:
     QString m_folder;
     QString m_next;
     bool m_failNext = false;
@@ -43,7 +43,7 @@ private:
 
 // What a PDF holds, read back with poppler's tools.
 namespace Pdf {
-int pageCount(const QString& path);          // -1 when it is not a readable PDF
-QString text(const QString& path);           // all pages' text
+int pageCount(const QString& path); // -1 when it is not a readable PDF
+QString text(const QString& path);  // all pages' text
 QString pageText(const QString& path, int page);
 } // namespace Pdf

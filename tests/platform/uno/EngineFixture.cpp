@@ -23,7 +23,7 @@ Shared*& shared()
 
 class EngineEnvironment : public ::testing::Environment
 {
-public:
+  public:
     void TearDown() override
     {
         delete shared();
@@ -42,9 +42,18 @@ Shared& instance()
 
 } // namespace
 
-TestEnvironment& EngineFixture::env() { return instance().env; }
-CopyingPrinters& EngineFixture::printers() { return instance().printers; }
-UnoEngine& EngineFixture::engine() { return instance().engine; }
+TestEnvironment& EngineFixture::env()
+{
+    return instance().env;
+}
+CopyingPrinters& EngineFixture::printers()
+{
+    return instance().printers;
+}
+UnoEngine& EngineFixture::engine()
+{
+    return instance().engine;
+}
 
 void EngineFixture::SetUp()
 {
@@ -100,15 +109,19 @@ QByteArray flatWorkbook(const std::vector<FlatSheet>& sheets)
         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
         "office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">\n"
         "<office:automatic-styles>"
-        "<style:style style:name=\"shown\" style:family=\"table\"><style:table-properties table:display=\"true\"/></style:style>"
-        "<style:style style:name=\"hidden\" style:family=\"table\"><style:table-properties table:display=\"false\"/></style:style>"
+        "<style:style style:name=\"shown\" style:family=\"table\"><style:table-properties "
+        "table:display=\"true\"/></style:style>"
+        "<style:style style:name=\"hidden\" style:family=\"table\"><style:table-properties "
+        "table:display=\"false\"/></style:style>"
         "</office:automatic-styles>\n<office:body><office:spreadsheet>\n");
     for (const FlatSheet& sheet : sheets) {
-        xml += QStringLiteral("<table:table table:name=\"%1\" table:style-name=\"%2\"")
-                   .arg(escape(sheet.name), sheet.hidden ? QStringLiteral("hidden") : QStringLiteral("shown"));
+        xml +=
+            QStringLiteral("<table:table table:name=\"%1\" table:style-name=\"%2\"")
+                .arg(escape(sheet.name), sheet.hidden ? QStringLiteral("hidden") : QStringLiteral("shown"));
         if (!sheet.printRange.isEmpty()) {
             const QStringList corners = sheet.printRange.split(u':');
-            xml += QStringLiteral(" table:print-ranges=\"'%1'.%2:'%1'.%3\"").arg(escape(sheet.name), corners.value(0), corners.value(1));
+            xml += QStringLiteral(" table:print-ranges=\"'%1'.%2:'%1'.%3\"")
+                       .arg(escape(sheet.name), corners.value(0), corners.value(1));
         }
         xml += QStringLiteral(">\n<table:table-column/>\n");
         if (sheet.cells.isEmpty())
@@ -117,9 +130,11 @@ QByteArray flatWorkbook(const std::vector<FlatSheet>& sheets)
             if (cell.isEmpty())
                 xml += QStringLiteral("<table:table-row><table:table-cell/></table:table-row>\n");
             else
-                xml += QStringLiteral("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>%1</text:p>"
-                                      "</table:table-cell></table:table-row>\n")
-                           .arg(escape(cell));
+                xml +=
+                    QStringLiteral(
+                        "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>%1</text:p>"
+                        "</table:table-cell></table:table-row>\n")
+                        .arg(escape(cell));
         }
         xml += QStringLiteral("</table:table>\n");
     }

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "CopyingPrinters.h"
-#include "support/TestEnvironment.h"
 #include "platform/Engine.h"
 #include "platform/RunTimeError.h"
 #include "platform/uno/UnoEngine.h"
+#include "support/TestEnvironment.h"
 
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 // One real engine for all tests of a test program: starting the office is what costs, and a
@@ -17,7 +17,7 @@
 // cache, temp) and prints through CopyingPrinters.
 class EngineFixture : public ::testing::Test
 {
-protected:
+  protected:
     static TestEnvironment& env();
     static CopyingPrinters& printers();
     static UnoEngine& engine();

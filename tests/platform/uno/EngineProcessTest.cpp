@@ -30,7 +30,10 @@ QString commandLine(qint64 pid)
     return QString::fromUtf8(f.readAll().replace('\0', ' '));
 }
 
-bool processExists(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
+bool processExists(qint64 pid)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
 
 // Starts soffice.bin --headless as a user (or a lost earlier run) would, optionally on a given
 // profile; initOnly ends it after its start-up.
@@ -39,7 +42,8 @@ pid_t startOffice(bool initOnly, const QByteArray& profileArgument = {})
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
-        std::vector<const char*> argv = {"/usr/lib/libreoffice/program/soffice.bin", "--headless", "--norestore"};
+        std::vector<const char*> argv = {"/usr/lib/libreoffice/program/soffice.bin", "--headless",
+                                         "--norestore"};
         if (!profileArgument.isEmpty())
             argv.push_back(profileArgument.constData());
         if (initOnly)
@@ -75,8 +79,10 @@ TEST_F(EngineProcessTest, RunsPrivatelyWithItsOwnProfileAndPipe)
     EXPECT_TRUE(cmd.contains(QStringLiteral("soffice.bin"))) << qPrintable(cmd);
     for (const char* option : {"--norestore", "--nologo", "--nodefault", "--nolockcheck", "--nocrashreport"})
         EXPECT_TRUE(cmd.contains(QString::fromUtf8(option))) << option;
-    EXPECT_TRUE(cmd.contains(engine().engineHeadless() ? QStringLiteral("--headless") : QStringLiteral("--invisible")));
-    EXPECT_EQ(engine().engineHeadless(), qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    EXPECT_TRUE(cmd.contains(engine().engineHeadless() ? QStringLiteral("--headless")
+                                                       : QStringLiteral("--invisible")));
+    EXPECT_EQ(engine().engineHeadless(),
+              qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     // Its own process group, so that killing it takes its helpers too.
     EXPECT_EQ(::getpgid(static_cast<pid_t>(pid)), pid);
 
@@ -87,13 +93,16 @@ TEST_F(EngineProcessTest, RunsPrivatelyWithItsOwnProfileAndPipe)
     ASSERT_TRUE(match.hasMatch());
     const QString profile = QUrl(match.captured(1)).toLocalFile();
     EXPECT_TRUE(profile.startsWith(qEnvironmentVariable("XDG_CACHE_HOME"))) << qPrintable(profile);
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(profile).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     QFile profileSettings(profile + QStringLiteral("/user/registrymodifications.xcu"));
     ASSERT_TRUE(profileSettings.open(QIODevice::ReadOnly));
     const QByteArray xcu = profileSettings.readAll();
-    EXPECT_TRUE(xcu.contains("<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>7.")) << xcu.left(400).constData();
+    EXPECT_TRUE(xcu.contains("<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>7."))
+        << xcu.left(400).constData();
     EXPECT_TRUE(xcu.contains("<prop oor:name=\"ShowTipOfTheDay\" oor:op=\"fuse\"><value>false</value>"));
 
     // The pipe's name cannot be guessed, and its socket is reachable by this user only.
@@ -101,7 +110,8 @@ TEST_F(EngineProcessTest, RunsPrivatelyWithItsOwnProfileAndPipe)
     const auto pipe = pipeOption.match(cmd);
     ASSERT_TRUE(pipe.hasMatch()) << qPrintable(cmd);
     EXPECT_GE(pipe.captured(1).size(), 32);
-    const QString socket = QStringLiteral("/tmp/OSL_PIPE_%1_orvelle_%2").arg(::geteuid()).arg(pipe.captured(1));
+    const QString socket =
+        QStringLiteral("/tmp/OSL_PIPE_%1_orvelle_%2").arg(::geteuid()).arg(pipe.captured(1));
     ASSERT_EQ(::lstat(QFile::encodeName(socket).constData(), &st), 0) << qPrintable(socket);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_uid, ::geteuid());
@@ -115,8 +125,9 @@ TEST_F(EngineProcessTest, KillingTheEngineDuringAPrintFailsThatCallAndTheNextIns
     // The biggest workbook: about two thousand pages, several seconds of work.
     auto book = app->workbooksOpen(fixture(QStringLiteral("53105.xlsx")));
     const qint64 pid = engine().enginePid();
-    const QString profileUrl =
-        QRegularExpression(QStringLiteral("-env:UserInstallation=(\\S+)")).match(commandLine(pid)).captured(1);
+    const QString profileUrl = QRegularExpression(QStringLiteral("-env:UserInstallation=(\\S+)"))
+                                   .match(commandLine(pid))
+                                   .captured(1);
     const QString instancePipe = UserOffice::singleInstancePipeFor(profileUrl);
     EXPECT_TRUE(UserOffice::answers(instancePipe)) << qPrintable(instancePipe);
     std::thread killer([pid] {
@@ -127,7 +138,8 @@ TEST_F(EngineProcessTest, KillingTheEngineDuringAPrintFailsThatCallAndTheNextIns
     const RunTimeError e = raised([&] { book->printOut(1, true); });
     killer.join();
     EXPECT_EQ(e.number(), 1004);
-    EXPECT_TRUE(e.description().contains(QStringLiteral("stopped unexpectedly"))) << qPrintable(e.description());
+    EXPECT_TRUE(e.description().contains(QStringLiteral("stopped unexpectedly")))
+        << qPrintable(e.description());
     EXPECT_EQ(printers().jobs().size(), jobs);
     // Nothing of the killed process is left in /tmp.
     EXPECT_FALSE(QFileInfo::exists(instancePipe));
@@ -154,7 +166,8 @@ TEST_F(EngineProcessTest, ACallPastItsDeadlineKillsTheEngineAndFails)
     const qint64 pid = slow.enginePid();
     const RunTimeError e = raised([&] { book->printOut(1, true); });
     EXPECT_EQ(e.number(), 1004);
-    EXPECT_TRUE(e.description().contains(QStringLiteral("did not finish within the time allowed (0.05 s)"))) << qPrintable(e.description());
+    EXPECT_TRUE(e.description().contains(QStringLiteral("did not finish within the time allowed (0.05 s)")))
+        << qPrintable(e.description());
     EXPECT_FALSE(processExists(pid) && commandLine(pid).contains(QStringLiteral("soffice")));
     // Started again on the next creation.
     auto next = slow.createApplication();
@@ -192,7 +205,8 @@ TEST_F(EngineProcessTest, AProfileFolderWithSpacesHashAndAccentsWorks)
     options.profileRoot = env().root() + QStringLiteral("/Ann's cache #1 100% é");
     UnoEngine odd(printers(), options);
     auto app = odd.createApplication();
-    EXPECT_TRUE(commandLine(odd.enginePid()).contains(QStringLiteral("Ann's%20cache%20%231%20100%25%20%C3%A9")))
+    EXPECT_TRUE(
+        commandLine(odd.enginePid()).contains(QStringLiteral("Ann's%20cache%20%231%20100%25%20%C3%A9")))
         << qPrintable(commandLine(odd.enginePid()));
     const QString pdf = expectJobAt(QStringLiteral("odd.pdf"));
     app->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")))->printOut(1, true);
@@ -207,10 +221,12 @@ TEST_F(EngineProcessTest, AnOfficeLeftRunningOnTheProfileIsEndedFirst)
     UnoEngineOptions options;
     options.profileRoot = env().mkdir(QStringLiteral("strays"));
     const QString profile = options.profileRoot + QStringLiteral("/engine-1");
-    const QByteArray argument = QByteArrayLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toEncoded();
+    const QByteArray argument =
+        QByteArrayLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toEncoded();
     prepareProfile(argument);
     const pid_t stray = startOffice(false, argument);
-    const QString strayPipe = UserOffice::singleInstancePipeFor(QString::fromUtf8(QUrl::fromLocalFile(profile).toEncoded()));
+    const QString strayPipe =
+        UserOffice::singleInstancePipeFor(QString::fromUtf8(QUrl::fromLocalFile(profile).toEncoded()));
     for (int i = 0; i < 600 && !UserOffice::answers(strayPipe); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(UserOffice::answers(strayPipe));
@@ -232,7 +248,8 @@ TEST_F(EngineProcessTest, AMissingOfficeRaisesAtCreationWithTheReason)
     UnoEngine missing(printers(), options);
     const RunTimeError e = raised([&] { missing.createApplication(); });
     EXPECT_EQ(e.number(), 1004);
-    EXPECT_TRUE(e.description().contains(QStringLiteral("LibreOffice Calc is not installed"))) << qPrintable(e.description());
+    EXPECT_TRUE(e.description().contains(QStringLiteral("LibreOffice Calc is not installed")))
+        << qPrintable(e.description());
     EXPECT_EQ(missing.enginePid(), 0);
 }
 
@@ -242,7 +259,8 @@ TEST_F(EngineProcessTest, ShuttingDownEndsTheProcessAndRemovesItsPipe)
     auto app = engine->createApplication();
     auto book = app->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")));
     const qint64 pid = engine->enginePid();
-    const auto pipe = QRegularExpression(QStringLiteral("name=(orvelle_[0-9a-f]+);")).match(commandLine(pid)).captured(1);
+    const auto pipe =
+        QRegularExpression(QStringLiteral("name=(orvelle_[0-9a-f]+);")).match(commandLine(pid)).captured(1);
     ASSERT_FALSE(pipe.isEmpty());
     engine.reset();
     EXPECT_FALSE(processExists(pid));
@@ -256,7 +274,7 @@ TEST_F(EngineProcessTest, ShuttingDownEndsTheProcessAndRemovesItsPipe)
 // private configuration folder.
 class UserOfficeTest : public EngineFixture
 {
-protected:
+  protected:
     void TearDown() override
     {
         if (m_pid > 0) {
@@ -293,7 +311,7 @@ TEST_F(UserOfficeTest, AStalePipeLeftByACrashRaises)
 {
     const QByteArray path = QFile::encodeName(UserOffice::singleInstancePipe());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()) + 1);
     ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
@@ -310,7 +328,8 @@ TEST_F(UserOfficeTest, ARunningOfficeIsFoundReadAndLeftAlone)
     auto theirs = engine().getActiveApplication();
     EXPECT_EQ(theirs->defaultProperty(), QStringLiteral("Microsoft Excel"));
     EXPECT_EQ(raised([&] { theirs->quit(); }).number(), 1004);
-    EXPECT_EQ(raised([&] { theirs->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx"))); }).number(), 1004);
+    EXPECT_EQ(raised([&] { theirs->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx"))); }).number(),
+              1004);
     theirs.reset();
     // Asked twice: it is still there, and still answers.
     EXPECT_EQ(engine().getActiveApplication()->defaultProperty(), QStringLiteral("Microsoft Excel"));

@@ -15,7 +15,7 @@ const QString kPrompt = QStringLiteral("Highlight a block of cells with mouse");
 // the keyboard (XTEST events to the focused window).
 class User
 {
-public:
+  public:
     // typed: text for the reference box (may be empty); finalKey ends the pick.
     User(QString typed, QString finalKey)
     {
@@ -36,10 +36,13 @@ public:
             while (std::chrono::steady_clock::now() < giveUp) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 QString found;
-                if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), kPrompt}, &found))
+                if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), kPrompt},
+                             &found))
                     continue;
                 const QString window = found.trimmed().split(u'\n').last().trimmed();
-                if (window.isEmpty() || !xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}))
+                if (window.isEmpty() ||
+                    !xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}))
                     continue;
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 if (!typed.isEmpty()) {
@@ -56,14 +59,14 @@ public:
     ~User() { m_thread.join(); }
     bool found() const { return m_found; }
 
-private:
+  private:
     std::thread m_thread;
     std::atomic<bool> m_found = false;
 };
 
 class Picker : public EngineFixture
 {
-protected:
+  protected:
     std::shared_ptr<ExcelRange> pick(ExcelApplication& app, const QString& typed, const QString& finalKey)
     {
         std::shared_ptr<ExcelRange> range;
@@ -82,11 +85,13 @@ protected:
         std::vector<FlatSheet> sheets = {
             {QStringLiteral("First"), {QStringLiteral("FIRST-A1")}, false, {}},
             {QStringLiteral("Second"),
-             {QStringLiteral("AREA-ONLY"), QStringLiteral("PICK-TWO"), QStringLiteral("PICK-THREE"), QStringLiteral("NOT-PICKED")},
+             {QStringLiteral("AREA-ONLY"), QStringLiteral("PICK-TWO"), QStringLiteral("PICK-THREE"),
+              QStringLiteral("NOT-PICKED")},
              false,
              QStringLiteral("A1:A1")},
         };
-        return TestEnvironment::windowsPath(env().writeFile(QStringLiteral("pick.fods"), flatWorkbook(sheets)));
+        return TestEnvironment::windowsPath(
+            env().writeFile(QStringLiteral("pick.fods"), flatWorkbook(sheets)));
     }
 };
 

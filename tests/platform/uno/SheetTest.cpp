@@ -7,7 +7,7 @@ namespace {
 
 class Sheets : public EngineFixture
 {
-protected:
+  protected:
     // Alpha (2 rows), Secret (hidden, with content), Empty, Long (120 rows), Area (print area A2:A3).
     QString writeMixedWorkbook()
     {
@@ -17,13 +17,15 @@ protected:
             {QStringLiteral("Empty"), {}, false, {}},
             {QStringLiteral("Long"), {}, false, {}},
             {QStringLiteral("Area"),
-             {QStringLiteral("OUTSIDE-AREA"), QStringLiteral("INSIDE-ONE"), QStringLiteral("INSIDE-TWO"), QStringLiteral("BELOW-AREA")},
+             {QStringLiteral("OUTSIDE-AREA"), QStringLiteral("INSIDE-ONE"), QStringLiteral("INSIDE-TWO"),
+              QStringLiteral("BELOW-AREA")},
              false,
              QStringLiteral("A2:A3")},
         };
         for (int i = 1; i <= 120; ++i)
             sheets[3].cells << QStringLiteral("LONG-ROW-%1").arg(i);
-        return TestEnvironment::windowsPath(env().writeFile(QStringLiteral("mixed.fods"), flatWorkbook(sheets)));
+        return TestEnvironment::windowsPath(
+            env().writeFile(QStringLiteral("mixed.fods"), flatWorkbook(sheets)));
     }
 };
 
@@ -41,8 +43,11 @@ TEST_F(Sheets, ListEverySheetInOrderWithNameVisibilityAndUsedRange)
         const char* a1;
     };
     const Expected expected[] = {
-        {"Alpha", true, 2, 1, "ALPHA-ONE"}, {"Secret", false, 1, 1, "SECRET-TEXT"}, {"Empty", true, 1, 1, ""},
-        {"Long", true, 120, 1, "LONG-ROW-1"}, {"Area", true, 4, 1, "OUTSIDE-AREA"},
+        {"Alpha", true, 2, 1, "ALPHA-ONE"},
+        {"Secret", false, 1, 1, "SECRET-TEXT"},
+        {"Empty", true, 1, 1, ""},
+        {"Long", true, 120, 1, "LONG-ROW-1"},
+        {"Area", true, 4, 1, "OUTSIDE-AREA"},
     };
     ASSERT_EQ(sheets.size(), std::size(expected));
     for (size_t i = 0; i < sheets.size(); ++i) {
@@ -89,8 +94,9 @@ TEST_F(Sheets, EachSelectedSheetPrintsOnlyItselfBesideHiddenAndEmptySheets)
     auto app = engine().createApplication();
     auto book = app->workbooksOpen(writeMixedWorkbook());
     const auto sheets = book->worksheets();
-    const QStringList everyText = {QStringLiteral("ALPHA-ONE"), QStringLiteral("SECRET-TEXT"), QStringLiteral("LONG-ROW-1"),
-                                   QStringLiteral("INSIDE-ONE"), QStringLiteral("OUTSIDE-AREA")};
+    const QStringList everyText = {QStringLiteral("ALPHA-ONE"), QStringLiteral("SECRET-TEXT"),
+                                   QStringLiteral("LONG-ROW-1"), QStringLiteral("INSIDE-ONE"),
+                                   QStringLiteral("OUTSIDE-AREA")};
     struct Expected
     {
         int sheet;
@@ -182,7 +188,8 @@ TEST_P(FixtureSheets, TheVisibleSheetPrintsAloneAndHiddenOnesRefuseSelection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FixtureSheets,
-                         ::testing::Values("any_sheets.xlsx", "any_sheets.xls", "any_sheets.xlsb", "any_sheets.ods"));
+                         ::testing::Values("any_sheets.xlsx", "any_sheets.xls", "any_sheets.xlsb",
+                                           "any_sheets.ods"));
 
 TEST_F(Sheets, PrintAreaOfAnOldWorkbookAndItsEmptySheets)
 {

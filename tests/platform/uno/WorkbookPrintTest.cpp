@@ -12,8 +12,8 @@ namespace {
 struct PrintCase
 {
     const char* file;
-    int pages;           // with the pinned font set
-    const char* text;    // something the printed pages must show
+    int pages;        // with the pinned font set
+    const char* text; // something the printed pages must show
 };
 
 // Page counts follow the pinned fonts; every workbook format the engine reads is here.
@@ -143,8 +143,8 @@ TEST_P(NothingToPrint, RaisesInsteadOfPrintingABlankPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, NothingToPrint,
-                         ::testing::Values("simple09.xlsx", "BadWorkbook.xlsx", "poc-xmlbomb.xlsx", "issue_385.xls",
-                                           "header_image01.xlsx"));
+                         ::testing::Values("simple09.xlsx", "BadWorkbook.xlsx", "poc-xmlbomb.xlsx",
+                                           "issue_385.xls", "header_image01.xlsx"));
 
 class OpenPaths : public EngineFixture
 {
@@ -153,10 +153,8 @@ class OpenPaths : public EngineFixture
 TEST_F(OpenPaths, NamesWithSpacesHashPercentAndAccentsOpen)
 {
     const QString names[] = {
-        QStringLiteral("with space/Q1 report.xlsx"),
-        QStringLiteral("hash#folder/#1 sales#.xlsx"),
-        QStringLiteral("per%cent/100% done %20.xlsx"),
-        QStringLiteral("Ünïcødé/Café Crème.xlsx"),
+        QStringLiteral("with space/Q1 report.xlsx"),   QStringLiteral("hash#folder/#1 sales#.xlsx"),
+        QStringLiteral("per%cent/100% done %20.xlsx"), QStringLiteral("Ünïcødé/Café Crème.xlsx"),
         QStringLiteral("all #1 100%/é #%20 x.xlsx"),
     };
     for (const QString& name : names) {
@@ -204,12 +202,15 @@ TEST_F(OpenPaths, MissingFilesAndOtherDrivesAreNotFound)
           QStringLiteral("//server/share/Q1.xlsx")}) {
         const RunTimeError e = raised([&] { app->workbooksOpen(path); });
         EXPECT_EQ(e.number(), 1004);
-        EXPECT_EQ(e.description(), QStringLiteral("'%1' could not be found. Check the spelling of the file name, and verify "
-                                                  "that the file location is correct.")
-                                       .arg(path));
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("'%1' could not be found. Check the spelling of the file name, and verify "
+                                 "that the file location is correct.")
+                      .arg(path));
     }
     const QString folder = TestEnvironment::windowsPath(env().mkdir(QStringLiteral("a folder.xlsx")));
-    EXPECT_TRUE(raised([&] { app->workbooksOpen(folder); }).description().contains(QStringLiteral("is not a workbook")));
+    EXPECT_TRUE(raised([&] { app->workbooksOpen(folder); })
+                    .description()
+                    .contains(QStringLiteral("is not a workbook")));
     app->quit();
 }
 
@@ -217,10 +218,12 @@ TEST_F(OpenPaths, TextNamedLikeAWorkbookIsRefusedEvenWithoutAKnownExtension)
 {
     // An unknown extension leaves the format to the engine's detection; its text import must
     // still not pass for a workbook.
-    const QString host = env().writeFile(QStringLiteral("notes.xlw"), "just some words, not a workbook\n1,2,3\n");
+    const QString host =
+        env().writeFile(QStringLiteral("notes.xlw"), "just some words, not a workbook\n1,2,3\n");
     auto app = engine().createApplication();
     const RunTimeError e = raised([&] { app->workbooksOpen(TestEnvironment::windowsPath(host)); });
-    EXPECT_TRUE(e.description().contains(QStringLiteral("is damaged or is not a workbook"))) << qPrintable(e.description());
+    EXPECT_TRUE(e.description().contains(QStringLiteral("is damaged or is not a workbook")))
+        << qPrintable(e.description());
     app->quit();
 }
 
