@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-format.sh
 scripts/build.sh
 BUILD_DIR=${ORVELLE_BUILD_DIR:-build}
 # The engine's own window (cell-block picking) needs an X server; everything else runs on
