@@ -560,6 +560,23 @@ void waitUntilDead(pid_t pid)
     ADD_FAILURE() << "the engine did not die";
 }
 
+// The real engine without load ahead: a document loaded ahead would move where a stopped engine
+// is first met (the open may take it without a call), and so the tag of the one report. The
+// faults of load ahead itself are tested apart.
+class EngineWithoutLoadAhead : public ExcelEngine
+{
+  public:
+    explicit EngineWithoutLoadAhead(ExcelEngine& engine) : m_engine(engine) {}
+    std::shared_ptr<ExcelApplication> createApplication() override { return m_engine.createApplication(); }
+    std::shared_ptr<ExcelApplication> getActiveApplication() override
+    {
+        return m_engine.getActiveApplication();
+    }
+
+  private:
+    ExcelEngine& m_engine;
+};
+
 class EngineFaults : public ExportEndToEnd, public ::testing::WithParamInterface<FaultCase>
 {
   protected:
@@ -576,7 +593,8 @@ class EngineFaults : public ExportEndToEnd, public ::testing::WithParamInterface
         m_registryWithHook = std::make_unique<RegistryWithHook>(*m_registry);
         m_engine = std::make_unique<UnoEngine>(*m_printersWithHook, options);
         startEngine(*m_engine);
-        m_fakes.engine = m_engine.get();
+        m_withoutLoadAhead = std::make_unique<EngineWithoutLoadAhead>(*m_engine);
+        m_fakes.engine = m_withoutLoadAhead.get();
         m_fakes.printers = m_printersWithHook.get();
         m_fakes.registry = m_registryWithHook.get();
         m_run = std::make_unique<ExportRun>(m_controls.controls(), m_fakes.services(), m_reporter);
@@ -589,6 +607,7 @@ class EngineFaults : public ExportEndToEnd, public ::testing::WithParamInterface
 
     std::unique_ptr<PrintersWithHook> m_printersWithHook;
     std::unique_ptr<RegistryWithHook> m_registryWithHook;
+    std::unique_ptr<EngineWithoutLoadAhead> m_withoutLoadAhead;
 };
 
 TEST_P(EngineFaults, CostTheWorkbookThatMeetsThemOneReportAndNoFile)
