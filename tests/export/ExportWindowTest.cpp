@@ -58,6 +58,19 @@ class BoxAnswerer
     QTimer m_timer;
 };
 
+// The start-up check starts the engine; a fresh profile's first start gets a second try here,
+// so that the check finds it running.
+void startEngine(ExcelEngine& engine)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        try {
+            engine.createApplication();
+            return;
+        } catch (const RunTimeError&) {
+        }
+    }
+}
+
 // The program as started: the real services, the window attached to its logic, the engine
 // running and the window shown.
 class ExportWindowTest : public ::testing::Test
@@ -68,15 +81,7 @@ class ExportWindowTest : public ::testing::Test
         PrinterList().add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
         books = env.mkdir(u"books"_s);
         window.attach(&form);
-        // The start-up check starts the engine; a fresh profile's first start gets a second try
-        // here, so that the check finds it running.
-        for (int attempt = 1; attempt <= 3; ++attempt) {
-            try {
-                platform.engine.createApplication();
-                break;
-            } catch (const RunTimeError&) {
-            }
-        }
+        startEngine(platform.engine);
         form.Form_Load();
         window.showCentered();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -219,13 +224,7 @@ TEST(WindowsOfOneUser, OneWindowExportsEveryWorkbookOfItsFolder)
     Form1 form(window.controls(), platform.services());
     window.attach(&form);
     BoxAnswerer boxes;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        try {
-            platform.engine.createApplication();
-            break;
-        } catch (const RunTimeError&) {
-        }
-    }
+    startEngine(platform.engine);
     form.Form_Load();
     window.showCentered();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
