@@ -126,17 +126,28 @@ class CountingReporter : public ErrorReporter
 
 // The engine with the time spent inside its calls added up, to tell the engine's share of a
 // run from the run's own work and its designed waits.
+// The opens, prints and closes are added up on their own as well.
 double g_engineSeconds = 0;
+double g_openSeconds = 0;
+double g_printSeconds = 0;
+double g_closeSeconds = 0;
+double g_noShare = 0;
 
-template <class F> auto timed(F&& call)
+template <class F> auto timed(F&& call, double& share = g_noShare)
 {
     QElapsedTimer t;
     t.start();
     struct Add
     {
         QElapsedTimer& t;
-        ~Add() { g_engineSeconds += t.nsecsElapsed() / 1e9; }
-    } add{t};
+        double& share;
+        ~Add()
+        {
+            const double seconds = t.nsecsElapsed() / 1e9;
+            g_engineSeconds += seconds;
+            share += seconds;
+        }
+    } add{t, share};
     return call();
 }
 
@@ -146,7 +157,7 @@ class TimedRange : public ExcelRange
     explicit TimedRange(std::shared_ptr<ExcelRange> r) : m(std::move(r)) {}
     void printOut(int c, bool k) override
     {
-        timed([&] { m->printOut(c, k); });
+        timed([&] { m->printOut(c, k); }, g_printSeconds);
     }
     std::shared_ptr<ExcelRange> m;
 };
@@ -204,11 +215,11 @@ class TimedBook : public ExcelWorkbook
     }
     void printOut(int c, bool k) override
     {
-        timed([&] { m->printOut(c, k); });
+        timed([&] { m->printOut(c, k); }, g_printSeconds);
     }
     void close() override
     {
-        timed([&] { m->close(); });
+        timed([&] { m->close(); }, g_closeSeconds);
     }
     std::shared_ptr<ExcelWorkbook> m;
 };
@@ -228,7 +239,7 @@ class TimedApplication : public ExcelApplication
     }
     std::shared_ptr<ExcelWorkbook> workbooksOpen(const QString& p) override
     {
-        return wrap(timed([&] { return m->workbooksOpen(p); }));
+        return wrap(timed([&] { return m->workbooksOpen(p); }, g_openSeconds));
     }
     int workbooksCount() override
     {
@@ -248,7 +259,7 @@ class TimedApplication : public ExcelApplication
     }
     void printOutSelectedSheets(int c, bool k) override
     {
-        timed([&] { m->printOutSelectedSheets(c, k); });
+        timed([&] { m->printOutSelectedSheets(c, k); }, g_printSeconds);
     }
     bool visible() override
     {
@@ -295,9 +306,9 @@ class TimedEngine : public ExcelEngine
         return std::make_shared<TimedApplication>(timed([&] { return m.getActiveApplication(); }));
     }
     // The request only starts the load; its time is the engine's, inside the run's wait.
-    void loadAhead(const QString& path) override
+    void loadAhead(const QString& path, NextUse use) override
     {
-        timed([&] { m.loadAhead(path); });
+        timed([&] { m.loadAhead(path, use); });
     }
     void discardLoadAhead() override
     {
@@ -466,6 +477,7 @@ int main(int argc, char** argv)
     // The export run and the command line, alternating, so that a disturbance of the machine
     // hits both sides alike.
     QList<double> runTimes, cliTimes, bareTimes, engineTimes, registryTimes, deleteTimes, waitTimes;
+    QList<double> openTimes, printTimes, closeTimes;
     int bareMade = 0;
     QString runOut, cliOut;
     CountingReporter reporter;
@@ -473,9 +485,13 @@ int main(int argc, char** argv)
         runOut = env.mkdir(QStringLiteral("run-%1").arg(i));
         reporter.count = 0;
         g_engineSeconds = g_registrySeconds = g_deleteSeconds = 0;
+        g_openSeconds = g_printSeconds = g_closeSeconds = 0;
         ui.waitedSeconds = 0;
         runTimes.append(exportRun(books, runOut, services, reporter));
         engineTimes.append(g_engineSeconds);
+        openTimes.append(g_openSeconds);
+        printTimes.append(g_printSeconds);
+        closeTimes.append(g_closeSeconds);
         registryTimes.append(g_registrySeconds);
         deleteTimes.append(g_deleteSeconds);
         waitTimes.append(ui.waitedSeconds);
@@ -531,6 +547,9 @@ int main(int argc, char** argv)
     std::printf("medians of %d rounds:\n", repeat);
     std::printf("export run total:               %.3f s\n", runSeconds);
     std::printf("  inside the engine's calls:    %.3f s (printing included)\n", median(engineTimes));
+    std::printf("    opening (what load ahead left): %.3f s\n", median(openTimes));
+    std::printf("    printing:                   %.3f s\n", median(printTimes));
+    std::printf("    closing:                    %.3f s\n", median(closeTimes));
     std::printf("  waiting after each workbook:  %.3f s\n", median(waitTimes));
     std::printf("  registry hand-over:           %.3f s\n", median(registryTimes));
     std::printf("  deleting older PDFs:          %.3f s\n", median(deleteTimes));

@@ -216,16 +216,21 @@ void ExportRun::loadNextAhead(int counter)
         return;
     // The entry is read now and again at its own open: the engine hands the document over only
     // for the path that open names, so an entry edited during the wait is loaded afresh.
+    // The option is read now too: the print rendered ahead is used only when the workbook is
+    // still printed whole when its turn comes.
     QString next;
+    ExcelEngine::NextUse use = ExcelEngine::NextUse::Open;
     try {
         if (counter + 1 > m_controls.listView1.count())
             return;
         next = m_controls.listView1.itemText(counter + 1);
+        if (m_controls.option1.value())
+            use = ExcelEngine::NextUse::PrintWholeWorkbook;
     } catch (const RunTimeError&) {
         return;
     }
     if (!next.isEmpty())
-        m_services.engine.loadAhead(next);
+        m_services.engine.loadAhead(next, use);
 }
 
 void ExportRun::exportEachSheet(Trap& trap)

@@ -106,7 +106,20 @@ class ExcelEngine
     // is thrown away and the open loads as always. Neither call raises or reports anything: a
     // load ahead that fails is forgotten, and the open then fails as it would have anyway.
     // An engine that cannot load ahead ignores the request.
-    virtual void loadAhead(const QString& path) { static_cast<void>(path); }
+    //
+    // When the program says that it will next print the whole workbook, the engine may also
+    // lay out and render that print ahead. The print then hands over what was rendered, as
+    // long as the document is unchanged; any other print renders as always.
+    enum class NextUse
+    {
+        Open,
+        PrintWholeWorkbook,
+    };
+    virtual void loadAhead(const QString& path, NextUse use)
+    {
+        static_cast<void>(path);
+        static_cast<void>(use);
+    }
     // Throws away the document loaded ahead, if any.
     virtual void discardLoadAhead() {}
 };

@@ -6,13 +6,17 @@
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
+#include <QFile>
+
+#include <utility>
+
 using namespace css;
 
 EngineState::EngineState(Printers& printers, UnoEngineOptions options)
     : printers(printers), options(std::move(options)),
       process(EngineProcessSettings{this->options.officeProgramDir, this->options.profileRoot,
                                     this->options.headless}),
-      loadAhead(process, this->options.openDeadline, this->options.callDeadline)
+      loadAhead(process, this->options.openDeadline, this->options.printDeadline, this->options.callDeadline)
 {
 }
 
@@ -33,11 +37,15 @@ AppState::~AppState()
 
 bool AppState::diedDuringLoadAhead() const
 {
+    engine->loadAhead.settle();
     return engineGone() && engine->loadAhead.lastStartedOn() == generation;
 }
 
 void AppState::checkLive() const
 {
+    // A call made while the office is busy with a load ahead waits for it, under the load's
+    // deadline rather than its own.
+    engine->loadAhead.settle();
     if (quit)
         throw EngineErrors::disconnected();
     if (lostReason)
@@ -70,6 +78,8 @@ std::shared_ptr<DocState> AppState::activeDocument() const
 
 void AppState::closeDocument(DocState& doc)
 {
+    if (!doc.renderedAhead.isEmpty())
+        QFile::remove(std::exchange(doc.renderedAhead, QString()));
     if (doc.closed)
         return;
     doc.closed = true;

@@ -21,6 +21,8 @@ struct DocState
     css::uno::Reference<css::frame::XModel> model;
     QString fileName;
     bool closed = false;
+    // The print of the whole workbook, rendered ahead into this job file (see LoadAhead).
+    QString renderedAhead;
 };
 
 // The engine: its one office process, shared by every instance.
@@ -33,6 +35,7 @@ struct EngineState
     EngineProcess process;
     int documentsSinceStart = 0;
     int jobNumber = 0;
+    int printsRenderedAhead = 0;
     // Every document opened through this engine, so that shutting down can close them all.
     std::vector<std::weak_ptr<DocState>> documents;
     LoadAhead loadAhead;

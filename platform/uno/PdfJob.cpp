@@ -15,6 +15,7 @@
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/view/XRenderable.hpp>
 
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QUrl>
 
 #include <set>
+#include <utility>
 
 using namespace css;
 using namespace EngineErrors;
@@ -104,6 +106,34 @@ QString selectedSheetsPageRange(const uno::Reference<frame::XModel>& model,
     return parts.isEmpty() ? QStringLiteral("") : parts.join(u',');
 }
 
+// The number of pages a print of what (a selection, or the document itself for everything)
+// fills. The engine keeps the layout it made for the last such count, and the rendering of the
+// same selection uses it.
+sal_Int32 pageCount(const uno::Reference<frame::XModel>& model, const uno::Any& what)
+{
+    const uno::Reference<view::XRenderable> renderable(model, uno::UNO_QUERY_THROW);
+    return renderable->getRendererCount(what, uno::Sequence<beans::PropertyValue>());
+}
+
+// Stores the PDF rendering of a selection (none: everything) into job.
+void render(const uno::Reference<frame::XModel>& model, const uno::Any& selection, const QString& pageRange,
+            const QString& job)
+{
+    std::vector<beans::PropertyValue> filterData;
+    if (selection.hasValue())
+        filterData.push_back(property("Selection", selection));
+    if (!pageRange.isEmpty())
+        filterData.push_back(property("PageRange", uno::Any(toOU(pageRange))));
+    std::vector<beans::PropertyValue> args = {
+        property("FilterName", uno::Any(OUString("calc_pdf_Export"))),
+        property("FilterData", uno::Any(UnoSupport::sequence(filterData))),
+        property("Overwrite", uno::Any(true)),
+    };
+    uno::Reference<frame::XStorable> storable(model, uno::UNO_QUERY_THROW);
+    storable->storeToURL(toOU(QUrl::fromLocalFile(job).toString(QUrl::FullyEncoded)),
+                         UnoSupport::sequence(args));
+}
+
 // Renders what a print of selection would put on paper as a PDF job, and hands it to the
 // active printer. Nothing to print gives no job and an error, as a real print does.
 // A page range ("1-2,5") prints those pages of the whole workbook's rendering.
@@ -113,8 +143,20 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
     const QString place =
         placeOf(doc.fileName, app.call([&] { return sheetOfSelection(doc.model, selection); }));
     const PrinterInfo target = app.currentPrinter();
-    const QString job =
+    QString job =
         app.engine->process.jobFolder() + QStringLiteral("/job-%1.pdf").arg(++app.engine->jobNumber);
+    // A print of the whole workbook rendered ahead serves this print once, if it is one; it is
+    // removed unless it becomes this print's job.
+    struct Unused
+    {
+        QString path;
+        ~Unused()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } renderedAhead{std::exchange(doc.renderedAhead, QString())};
+    bool useRenderedAhead = false;
     app.guarded(doc.fileName, app.engine->options.printDeadline, [&] {
         uno::Reference<sheet::XSpreadsheet> sheet(selection, uno::UNO_QUERY);
         if (sheet.is() && isBlank(doc.model, sheet))
@@ -135,7 +177,7 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
         const uno::Sequence<beans::PropertyValue> noOptions;
         // The PDF export renders "everything" as a selection of the document itself.
         const uno::Any what = selection.hasValue() ? selection : uno::Any(doc.model);
-        const sal_Int32 count = renderable->getRendererCount(what, noOptions);
+        const sal_Int32 count = pageCount(doc.model, what);
         // The engine reports one (blank) page when there is nothing at all: only a real page
         // has a place on a sheet.
         bool pages = count > 1;
@@ -148,20 +190,17 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
         }
         if (!pages)
             throw nothingToPrint(place, nothingText);
-        std::vector<beans::PropertyValue> filterData;
-        if (selection.hasValue())
-            filterData.push_back(property("Selection", selection));
-        if (!pageRange.isEmpty())
-            filterData.push_back(property("PageRange", uno::Any(toOU(pageRange))));
-        std::vector<beans::PropertyValue> args = {
-            property("FilterName", uno::Any(OUString("calc_pdf_Export"))),
-            property("FilterData", uno::Any(UnoSupport::sequence(filterData))),
-            property("Overwrite", uno::Any(true)),
-        };
-        uno::Reference<frame::XStorable> storable(doc.model, uno::UNO_QUERY_THROW);
-        storable->storeToURL(toOU(QUrl::fromLocalFile(job).toString(QUrl::FullyEncoded)),
-                             UnoSupport::sequence(args));
+        // The document is opened read-only and nothing here edits it; should anything have,
+        // the rendering ahead no longer shows it.
+        useRenderedAhead = !renderedAhead.path.isEmpty() && !selection.hasValue() && pageRange.isEmpty() &&
+                           !uno::Reference<util::XModifiable>(doc.model, uno::UNO_QUERY_THROW)->isModified();
+        if (!useRenderedAhead)
+            render(doc.model, selection, pageRange, job);
     });
+    if (useRenderedAhead) {
+        job = std::exchange(renderedAhead.path, QString());
+        ++app.engine->printsRenderedAhead;
+    }
     if (QFileInfo(job).size() <= 0) {
         QFile::remove(job);
         throw RunTimeError::engineError(
@@ -176,6 +215,14 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
     QFile::remove(job);
 }
 } // namespace
+
+void PdfJob::renderWholeAhead(const uno::Reference<frame::XModel>& model, const QString& job)
+{
+    // The same steps as a print of the whole workbook: the count lays the pages out, and the
+    // rendering uses that layout.
+    pageCount(model, uno::Any(model));
+    render(model, uno::Any(), QString(), job);
+}
 
 void PdfJob::printWorkbook(AppState& app, DocState& doc)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
+
+#include <QString>
 
 struct AppState;
 struct DocState;
@@ -14,5 +17,11 @@ void printWorkbook(AppState& app, DocState& doc);
 // The active sheet, or the pages of the selected sheets when the view has several selected.
 void printSelectedSheets(AppState& app, DocState& doc);
 void printRange(AppState& app, DocState& doc, const css::uno::Reference<css::table::XCellRange>& range);
+
+// Lays out and renders the print of the whole workbook into job, exactly as printWorkbook
+// would, with nothing checked and no printer involved: a print rendered ahead, which
+// printWorkbook hands over instead of rendering while the document is unchanged
+// (DocState::renderedAhead). Raises what the engine raises.
+void renderWholeAhead(const css::uno::Reference<css::frame::XModel>& model, const QString& job);
 
 } // namespace PdfJob

@@ -62,9 +62,17 @@ std::shared_ptr<ExcelApplication> UnoEngine::getActiveApplication()
     return makeUserOfficeApplication();
 }
 
-void UnoEngine::loadAhead(const QString& path)
+void UnoEngine::loadAhead(const QString& path, NextUse use)
 {
-    m_state->loadAhead.start(path);
+    QString job;
+    if (use == NextUse::PrintWholeWorkbook && m_state->process.isRunning()) {
+        try {
+            job = m_state->process.jobFolder() + QStringLiteral("/ahead-%1.pdf").arg(++m_state->jobNumber);
+        } catch (const RunTimeError&) {
+            // No place for a job: only the load is done ahead.
+        }
+    }
+    m_state->loadAhead.start(path, job);
 }
 
 void UnoEngine::discardLoadAhead()
@@ -75,6 +83,11 @@ void UnoEngine::discardLoadAhead()
 int UnoEngine::documentsTakenAhead() const
 {
     return m_state->loadAhead.taken();
+}
+
+int UnoEngine::printsRenderedAhead() const
+{
+    return m_state->printsRenderedAhead;
 }
 
 void UnoEngine::shutdown()

@@ -43,7 +43,8 @@ class UnoEngine : public ExcelEngine
     std::shared_ptr<ExcelApplication> getActiveApplication() override;
     // The load runs on a thread of its own while the program waits; the open that takes the
     // document waits for it to finish.
-    void loadAhead(const QString& path) override;
+    // The whole workbook's print is rendered ahead on the same thread when it is asked for.
+    void loadAhead(const QString& path, NextUse use) override;
     void discardLoadAhead() override;
 
     // Closes every instance's documents and ends the office process.
@@ -56,6 +57,8 @@ class UnoEngine : public ExcelEngine
     qint64 engineResidentKiB() const;
     // How many opens took a document loaded ahead, since the engine was made.
     int documentsTakenAhead() const;
+    // How many prints handed over a rendering made ahead.
+    int printsRenderedAhead() const;
 
   private:
     std::shared_ptr<EngineState> m_state;

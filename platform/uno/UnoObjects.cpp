@@ -381,8 +381,10 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
     const bool hidden = !m_state->visible || m_state->process().headless();
     ++m_state->engine->documentsSinceStart;
     m_state->checkLive();
-    uno::Reference<frame::XModel> model =
-        hidden ? m_state->engine->loadAhead.take(path, m_state->generation) : uno::Reference<frame::XModel>();
+    LoadAhead::Loaded ahead;
+    if (hidden)
+        ahead = m_state->engine->loadAhead.take(path, m_state->generation);
+    uno::Reference<frame::XModel> model = ahead.model;
     if (!model.is())
         model = m_state->guarded(name, m_state->engine->options.openDeadline,
                                  [&] { return WorkbookLoader(m_state->process()).load(info, hidden); });
@@ -390,6 +392,7 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
     auto doc = std::make_shared<DocState>();
     doc->model = model;
     doc->fileName = name;
+    doc->renderedAhead = ahead.renderedJob;
     if (m_state->visible && !m_state->process().headless())
         m_state->call([&] { m_state->view(*doc); });
     m_state->documents.push_back(doc);

@@ -4,6 +4,7 @@
 #include "platform/RunTimeError.h"
 #include "platform/uno/EngineProcess.h"
 #include "platform/uno/LoadInteraction.h"
+#include "platform/uno/PdfJob.h"
 #include "platform/uno/UnoSupport.h"
 
 #include <com/sun/star/document/MacroExecMode.hpp>
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QHash>
 #include <QUrl>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -179,15 +182,18 @@ uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool h
 }
 
 LoadAhead::LoadAhead(EngineProcess& process, std::chrono::milliseconds openDeadline,
-                     std::chrono::milliseconds closeDeadline)
-    : m_process(process), m_openDeadline(openDeadline), m_closeDeadline(closeDeadline)
+                     std::chrono::milliseconds printDeadline, std::chrono::milliseconds closeDeadline)
+    : m_process(process), m_openDeadline(openDeadline), m_printDeadline(printDeadline),
+      m_closeDeadline(closeDeadline)
 {
 }
 
 LoadAhead::~LoadAhead()
 {
-    if (m_held)
-        m_held->model.wait(); // its thread uses the process
+    if (m_held) {
+        m_held->result.wait(); // its thread uses the process
+        removeJob(m_held->result.get());
+    }
 }
 
 std::optional<LoadAhead::FileStamp> LoadAhead::stampOf(const QString& hostPath)
@@ -199,7 +205,7 @@ std::optional<LoadAhead::FileStamp> LoadAhead::stampOf(const QString& hostPath)
                      st.st_dev, st.st_ino};
 }
 
-void LoadAhead::start(const QString& path)
+void LoadAhead::start(const QString& path, const QString& renderJob)
 {
     try {
         discard();
@@ -210,15 +216,27 @@ void LoadAhead::start(const QString& path)
         const std::optional<FileStamp> stamp = stampOf(info.filePath());
         if (!stamp)
             return;
-        Held held{path, info.filePath(), *stamp, m_process.generation(), {}};
+        auto loadEnded = std::make_shared<std::promise<void>>();
+        Held held{path, info.filePath(), *stamp, m_process.generation(), loadEnded->get_future().share(), {}};
         EngineProcess& process = m_process;
-        held.model = std::async(std::launch::async, [&process, info]() -> uno::Reference<frame::XModel> {
-                         try {
-                             return WorkbookLoader(process).load(info, true);
-                         } catch (...) {
-                             return {}; // forgotten: the open loads afresh
-                         }
-                     }).share();
+        held.result = std::async(std::launch::async, [&process, info, renderJob, loadEnded]() -> Loaded {
+                          Loaded out;
+                          try {
+                              out.model = WorkbookLoader(process).load(info, true);
+                          } catch (...) {
+                              // forgotten: the open loads afresh
+                          }
+                          loadEnded->set_value();
+                          if (out.model.is() && !renderJob.isEmpty()) {
+                              try {
+                                  PdfJob::renderWholeAhead(out.model, renderJob);
+                                  out.renderedJob = renderJob;
+                              } catch (...) {
+                                  QFile::remove(renderJob); // the print renders as always
+                              }
+                          }
+                          return out;
+                      }).share();
         m_lastStartedOn = held.generation;
         m_held = std::move(held);
     } catch (...) {
@@ -226,44 +244,58 @@ void LoadAhead::start(const QString& path)
     }
 }
 
-uno::Reference<frame::XModel> LoadAhead::finish()
+LoadAhead::Loaded LoadAhead::finish()
 {
-    if (m_held->model.wait_for(m_openDeadline) == std::future_status::timeout) {
+    if (m_held->loaded.wait_for(m_openDeadline) == std::future_status::timeout ||
+        m_held->result.wait_for(m_printDeadline) == std::future_status::timeout) {
         m_process.kill();
-        m_held->model.wait();
+        m_held->result.wait();
     }
-    return m_held->model.get();
+    return m_held->result.get();
 }
 
-uno::Reference<frame::XModel> LoadAhead::take(const QString& path, quint64 generation)
+void LoadAhead::removeJob(const Loaded& loaded)
+{
+    if (!loaded.renderedJob.isEmpty())
+        QFile::remove(loaded.renderedJob);
+}
+
+LoadAhead::Loaded LoadAhead::take(const QString& path, quint64 generation)
 {
     if (!m_held)
         return {};
     if (m_held->path == path && m_held->generation == generation) {
-        const uno::Reference<frame::XModel> model = finish();
-        if (model.is() && stampOf(m_held->hostPath) == std::optional<FileStamp>(m_held->stamp) &&
+        const Loaded loaded = finish();
+        if (loaded.model.is() && stampOf(m_held->hostPath) == std::optional<FileStamp>(m_held->stamp) &&
             m_process.generation() == generation && m_process.isRunning()) {
             m_held.reset();
             ++m_taken;
-            return model;
+            return loaded;
         }
     }
     discard();
     return {};
 }
 
+void LoadAhead::settle()
+{
+    if (m_held)
+        finish();
+}
+
 void LoadAhead::discard()
 {
     if (!m_held)
         return;
-    const uno::Reference<frame::XModel> model = finish();
+    const Loaded loaded = finish();
     const quint64 generation = m_held->generation;
     m_held.reset();
-    if (!model.is() || generation != m_process.generation() || !m_process.isRunning())
+    removeJob(loaded);
+    if (!loaded.model.is() || generation != m_process.generation() || !m_process.isRunning())
         return;
     try {
         m_process.guarded(m_closeDeadline, [&] {
-            uno::Reference<util::XCloseable> closeable(model, uno::UNO_QUERY);
+            uno::Reference<util::XCloseable> closeable(loaded.model, uno::UNO_QUERY);
             if (closeable.is())
                 closeable->close(true);
         });

@@ -43,21 +43,37 @@ class WorkbookLoader
 // same path on the same office process, while the file is still the one that was loaded (its
 // size, modification time and identity). Nothing here raises: a load ahead that fails is
 // forgotten, and the open loads the file as always and reports what it finds.
+//
+// Asked to, the thread goes on to render the print of the whole workbook into a job file, which
+// goes with the document to the open that takes it. The office serves one call at a time, so
+// every other call waits for the work under way first (settle), with the open's deadline for
+// the load and the print's for the rendering, rather than its own.
 class LoadAhead
 {
   public:
     LoadAhead(EngineProcess& process, std::chrono::milliseconds openDeadline,
-              std::chrono::milliseconds closeDeadline);
+              std::chrono::milliseconds printDeadline, std::chrono::milliseconds closeDeadline);
     ~LoadAhead();
     LoadAhead(const LoadAhead&) = delete;
     LoadAhead& operator=(const LoadAhead&) = delete;
 
-    // Throws away the document held, then starts loading path.
-    void start(const QString& path);
+    // A document loaded ahead and, when asked for, the whole workbook's print rendered into
+    // job (empty when it was not asked for or failed).
+    struct Loaded
+    {
+        css::uno::Reference<css::frame::XModel> model;
+        QString renderedJob;
+    };
+
+    // Throws away the document held, then starts loading path; with a job path, the whole
+    // workbook's print is rendered into it once the document is loaded.
+    void start(const QString& path, const QString& renderJob = {});
     // The document for an open of path (hidden) on the office process of this generation, or
     // none; a document held that cannot be taken is thrown away.
-    css::uno::Reference<css::frame::XModel> take(const QString& path, quint64 generation);
-    // Waits for a load under way and closes what it loaded. Call before the office process is
+    Loaded take(const QString& path, quint64 generation);
+    // Waits for the work under way, if any; the document stays held.
+    void settle();
+    // Waits for the work under way and closes what it loaded. Call before the office process is
     // stopped or replaced.
     void discard();
 
@@ -81,14 +97,17 @@ class LoadAhead
         QString hostPath;
         FileStamp stamp; // of the file before it was loaded
         quint64 generation = 0;
-        std::shared_future<css::uno::Reference<css::frame::XModel>> model; // empty when it failed
+        std::shared_future<void> loaded;   // ready once the load has ended either way
+        std::shared_future<Loaded> result; // no model when the load failed
     };
-    // The load's result; one that outlasts an open's deadline has hung the office, which is
-    // stopped as a hung open would stop it.
-    css::uno::Reference<css::frame::XModel> finish();
+    // The work's result; a load that outlasts an open's deadline, or a rendering that outlasts
+    // a print's, has hung the office, which is stopped as a hung open or print would stop it.
+    Loaded finish();
+    static void removeJob(const Loaded& loaded);
 
     EngineProcess& m_process;
     std::chrono::milliseconds m_openDeadline;
+    std::chrono::milliseconds m_printDeadline;
     std::chrono::milliseconds m_closeDeadline;
     std::optional<Held> m_held;
     std::optional<quint64> m_lastStartedOn;

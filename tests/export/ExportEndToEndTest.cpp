@@ -13,6 +13,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <atomic>
@@ -794,9 +795,9 @@ class RequestHook : public ExcelEngine
     explicit RequestHook(ExcelEngine& engine) : m(engine) {}
     std::shared_ptr<ExcelApplication> createApplication() override { return m.createApplication(); }
     std::shared_ptr<ExcelApplication> getActiveApplication() override { return m.getActiveApplication(); }
-    void loadAhead(const QString& path) override
+    void loadAhead(const QString& path, NextUse use) override
     {
-        m.loadAhead(path);
+        m.loadAhead(path, use);
         if (afterRequest)
             std::exchange(afterRequest, nullptr)();
     }
@@ -880,6 +881,81 @@ TEST_F(LoadAheadEndToEnd, AWorkbookReplacedDuringTheWaitIsLoadedAfresh)
         EXPECT_FALSE(text.contains(u"Old contents"_s)) << text.toStdString();
         EXPECT_EQ(m_engine->documentsTakenAhead(), takenBefore);
     }
+}
+
+// Renderings made ahead and not (or not yet) handed over, anywhere in the engine's job folders.
+QStringList renderingsLeftAhead()
+{
+    QStringList left;
+    QDirIterator it(QDir::tempPath(), {u"ahead-*.pdf"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left.append(it.next());
+    return left;
+}
+
+// In all-sheets mode the whole workbook's print is rendered ahead too, and the print hands that
+// rendering over: the PDFs must be the ones a run that renders nothing ahead makes, page by
+// page, over workbooks with print areas, repeated rows, pictures, charts, hidden sheets and
+// several page orientations.
+TEST_F(LoadAheadEndToEnd, APrintRenderedAheadIsThePrintTheRunWouldRender)
+{
+    const QStringList fixtures = {
+        u"AverageTaxRates.xlsx"_s,      u"12561-1.xls"_s,    u"RepeatingRowsCols.xlsx"_s,
+        u"SimpleWithPrintArea.xls"_s,   u"picture.xlsx"_s,   u"landscape01.xlsx"_s,
+        u"xls_cross_sheet_chart.xls"_s, u"any_sheets.xlsx"_s};
+    addText(u"First.fods"_s, u"First book"_s);
+    for (const QString& fixture : fixtures)
+        addFixture(fixture);
+    choose(1, 5, true);
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(m_engine->printsRenderedAhead(), fixtures.size());
+    EXPECT_EQ(renderingsLeftAhead(), QStringList());
+
+    const QString ahead = m_out;
+    m_out = m_env->mkdir(u"out-nothing-ahead"_s);
+    choose(1, 5, true);
+    EngineWithoutLoadAhead plainEngine(*m_engine);
+    m_fakes.engine = &plainEngine;
+    ExportRun plain(m_controls.controls(), m_fakes.services(), m_reporter);
+    plain.PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(m_engine->printsRenderedAhead(), fixtures.size());
+    ASSERT_EQ(pdfsIn(ahead), pdfsIn(m_out));
+    for (const QString& pdf : pdfsIn(m_out)) {
+        SCOPED_TRACE(pdf.toStdString());
+        const int pages = Pdf::pageCount(m_out + u'/' + pdf);
+        ASSERT_EQ(Pdf::pageCount(ahead + u'/' + pdf), pages);
+        for (int page = 0; page < pages; ++page)
+            EXPECT_EQ(Pdf::text(ahead + u'/' + pdf, page), Pdf::text(m_out + u'/' + pdf, page)) << page;
+    }
+}
+
+// A rendering made ahead serves only a print of the whole workbook: with the mode changed to
+// each sheet during the wait, the next workbook's sheets are printed one by one as always, and
+// the rendering is thrown away.
+TEST_F(LoadAheadEndToEnd, AModeChangedDuringTheWaitLeavesTheRenderingUnused)
+{
+    addText(u"A.fods"_s, u"First book"_s);
+    addOds(u"B.fods"_s, {{u"North"_s, {{u"north text"_s}}, true}, {u"South"_s, {{u"south text"_s}}, true}});
+    choose(1, 5, true);
+    duringFirstWait([&] {
+        m_controls.option[1].setValue(false);
+        m_controls.option[2].setValue(true);
+    });
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"A.pdf"_s, u"B_1.pdf"_s, u"B_2.pdf"_s}));
+    EXPECT_TRUE(Pdf::text(m_out + u"/B_2.pdf"_s).contains(u"south text"_s));
+    EXPECT_EQ(Pdf::pageCount(m_out + u"/B_1.pdf"_s), 1);
+    EXPECT_EQ(m_engine->documentsTakenAhead(), 1);
+    EXPECT_EQ(m_engine->printsRenderedAhead(), 0);
+    EXPECT_EQ(renderingsLeftAhead(), QStringList());
 }
 
 // The list edited during the wait: a removed entry is not exported, and moved entries are

@@ -33,6 +33,7 @@ struct Outcome
     QStringList opened;
     QStringList shownAtPicker; // for each picker: the workbook of its instance, and whether shown
     QStringList takenAhead;
+    QList<ExcelEngine::NextUse> aheadUses;
     bool stillHeld = false;
     int discarded = 0;
 };
@@ -94,6 +95,7 @@ Outcome runOnce(const Scenario& s, bool loadsAhead)
     out.messages = h.messageTexts();
     out.opened = h.engine.opened;
     out.takenAhead = h.engine.takenAhead;
+    out.aheadUses = h.engine.aheadUses;
     out.stillHeld = h.engine.ahead.has_value();
     out.discarded = h.engine.discardedAhead;
     return out;
@@ -209,6 +211,28 @@ TEST(LoadAheadTest, ScenariosPrintWhatTheFilesHoldNow)
     EXPECT_TRUE(locked.reports[0].startsWith(u"1004 at 124: "_s)) << locked.reports[0].toStdString();
 }
 
+// Only a run that prints whole workbooks asks for the print to be rendered ahead. The option is
+// read at each request, so a mode changed during a wait shows from the next request on.
+TEST(LoadAheadTest, TheWholePrintIsAskedForAheadOnlyWhenTheNextPrintIsWhole)
+{
+    using enum ExcelEngine::NextUse;
+    const struct
+    {
+        int scenario;
+        QList<ExcelEngine::NextUse> uses;
+    } cases[] = {
+        {0, {PrintWholeWorkbook, PrintWholeWorkbook}},
+        {1, {Open, Open}},
+        {2, {Open, Open}},
+        {3, {Open, Open}},
+        {7, {PrintWholeWorkbook, Open}}, // switched to each sheet in the first wait
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kScenarios[c.scenario].label);
+        EXPECT_EQ(runOnce(kScenarios[c.scenario], true).aheadUses, c.uses);
+    }
+}
+
 // At most one document is held: a new request throws the previous one away, and an open of
 // another path throws it away too.
 TEST(LoadAheadTest, TheEngineHoldsAtMostOneDocument)
@@ -216,8 +240,8 @@ TEST(LoadAheadTest, TheEngineHoldsAtMostOneDocument)
     FakeEngine engine;
     engine.addWorkbook(kA, book(u"Alpha"_s));
     engine.addWorkbook(kB, book(u"Beta"_s));
-    engine.loadAhead(kA);
-    engine.loadAhead(kB);
+    engine.loadAhead(kA, ExcelEngine::NextUse::Open);
+    engine.loadAhead(kB, ExcelEngine::NextUse::Open);
     EXPECT_EQ(engine.discardedAhead, 1);
     ASSERT_TRUE(engine.ahead);
     EXPECT_EQ(engine.ahead->path, kB);

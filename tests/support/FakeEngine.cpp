@@ -455,12 +455,13 @@ QStringList FakeEngine::calls(const QString& operation) const
     return out;
 }
 
-void FakeEngine::loadAhead(const QString& path)
+void FakeEngine::loadAhead(const QString& path, NextUse use)
 {
     if (!loadsAhead)
         return;
     discardLoadAhead();
     loadedAhead.append(path);
+    aheadUses.append(use);
     if (onLoadAhead)
         onLoadAhead(path);
     for (FakeFailure& f : failures) {

@@ -239,7 +239,7 @@ class FakeEngine : public ExcelEngine
     // The document loaded ahead is the workbook's layout as described at the time of the
     // request, with its file's version; an open of the same path takes it while that version
     // is unchanged. A workbook that is not described, or whose open fails, holds nothing.
-    void loadAhead(const QString& path) override;
+    void loadAhead(const QString& path, NextUse use) override;
     void discardLoadAhead() override;
 
     // --- The description -------------------------------------------------------------------
@@ -305,10 +305,11 @@ class FakeEngine : public ExcelEngine
     // "#<instance> <operation> <detail>", e.g. "#1 Select Sheet1", "#1 Visible=True", "#0 GetObject".
     QStringList log;
     QList<FakePrintJob> jobs;
-    QStringList opened;      // paths passed to Workbooks.Open, in order (failed ones too)
-    QStringList loadedAhead; // paths whose load ahead was asked for, in order
-    QStringList takenAhead;  // paths whose open took the document loaded ahead, in order
-    int discardedAhead = 0;  // documents loaded ahead and thrown away unused
+    QStringList opened;       // paths passed to Workbooks.Open, in order (failed ones too)
+    QStringList loadedAhead;  // paths whose load ahead was asked for, in order
+    QList<NextUse> aheadUses; // and what each request said would come next
+    QStringList takenAhead;   // paths whose open took the document loaded ahead, in order
+    int discardedAhead = 0;   // documents loaded ahead and thrown away unused
     struct AheadDocument
     {
         QString path;
