@@ -1,6 +1,12 @@
 // The folder scan of "Add All Excel Files In Folder" against find(1) on the same generated tree,
 // and the real list widget with 100,000 entries. Prints times and ratios; asserts nothing.
 //
+// Beside find, the floor: the host calls that the scan makes by its design and nothing else,
+// made straight from C. For each folder: its attributes and its folder information, twice each
+// (while walking and when the folder is taken), and two listings (sub-folders, then files); for
+// each matching file (short names included: "*.xls" also matches ".xlsx"): two opens and one read
+// of its attributes. find reads only the listings, so no scan can come nearer find than this.
+//
 //   file_list_bench [folders] [files per folder]      (defaults: 2000 folders, 10 files each)
 
 #include "common/Trap.h"
@@ -22,8 +28,19 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <strings.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -103,6 +120,71 @@ Timing scanOnce(const QString& root, int& found)
     return t;
 }
 
+// The attribute value's extended attribute, relative to a folder (getxattrat, Linux 6.13), or by
+// the whole path where the kernel lacks the call.
+void readDosAttribute(int folderFd, const char* name, const std::string& path)
+{
+    struct
+    {
+        quint64 value;
+        quint32 size;
+        quint32 flags;
+    } args;
+    char buffer[64];
+    args = {reinterpret_cast<quintptr>(buffer), sizeof buffer, 0};
+    if (::syscall(464, folderFd, name, 0, "user.DOSATTRIB", &args, sizeof args) < 0 && errno == ENOSYS)
+        ::getxattr(path.c_str(), "user.DOSATTRIB", buffer, sizeof buffer);
+}
+
+bool matchesXls(const char* name)
+{
+    const char* dot = std::strrchr(name, '.');
+    return dot && dot != name && ::strncasecmp(dot, ".xls", 4) == 0;
+}
+
+void floorWalk(const std::string& folder, int& found)
+{
+    struct stat st;
+    char buffer[64];
+    for (int i = 0; i < 4; ++i) {
+        ::lstat(folder.c_str(), &st);
+        ::getxattr(folder.c_str(), "user.DOSATTRIB", buffer, sizeof buffer);
+    }
+    std::vector<std::string> subFolders;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            if (e->d_type == DT_DIR && e->d_name[0] != '.')
+                subFolders.push_back(folder + '/' + e->d_name);
+        }
+        ::closedir(dir);
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd)) {
+        while (const dirent* e = ::readdir(dir)) {
+            if (e->d_type == DT_DIR || !matchesXls(e->d_name))
+                continue;
+            ::fstatat(fd, e->d_name, &st, 0);
+            ::fstatat(fd, e->d_name, &st, 0);
+            ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW);
+            readDosAttribute(fd, e->d_name, folder + '/' + e->d_name);
+            ++found;
+        }
+        ::closedir(dir);
+    }
+    for (const std::string& sub : subFolders)
+        floorWalk(sub, found);
+}
+
+Timing floorOnce(const QString& root, int& found)
+{
+    found = 0;
+    QElapsedTimer timer;
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    timer.start();
+    floorWalk(root.toStdString(), found);
+    return {timer.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_SELF) - cpuBefore};
+}
+
 Timing findOnce(const QString& root, int& found)
 {
     QProcess find;
@@ -157,23 +239,31 @@ int main(int argc, char** argv)
 
     // Warm the caches once, then take the best of several runs of each, alternating. The
     // machine may be shared, so the processor time of each side is printed beside the wall time.
-    int scanFound = 0, findFound = 0;
+    int scanFound = 0, findFound = 0, floorFound = 0;
     scanOnce(root, scanFound);
     findOnce(root, findFound);
+    floorOnce(root, floorFound);
     const int runs = qEnvironmentVariableIntValue("BENCH_SCAN_RUNS") > 0
                          ? qEnvironmentVariableIntValue("BENCH_SCAN_RUNS")
                          : 5;
-    Timing scanBest, findBest;
+    Timing scanBest, findBest, floorBest;
     for (int run = 0; run < runs; ++run) {
         keepBest(scanBest, scanOnce(root, scanFound));
         keepBest(findBest, findOnce(root, findFound));
+        keepBest(floorBest, floorOnce(root, floorFound));
     }
     std::printf("folder scan (*.xls): %.3f s wall, %.3f s cpu, %d files listed\n", scanBest.wall,
                 scanBest.cpu, scanFound);
     std::printf("find -iname '*.xls': %.3f s wall, %.3f s cpu, %d files listed\n", findBest.wall,
                 findBest.cpu, findFound);
+    std::printf("floor (the scan's host calls alone): %.3f s wall, %.3f s cpu, %d files\n", floorBest.wall,
+                floorBest.cpu, floorFound);
     std::printf("scan / find: %.2fx wall, %.2fx cpu (target <= 2x)\n", scanBest.wall / findBest.wall,
                 scanBest.cpu / findBest.cpu);
+    std::printf("floor / find: %.2fx wall, %.2fx cpu\n", floorBest.wall / findBest.wall,
+                floorBest.cpu / findBest.cpu);
+    std::printf("scan / floor: %.2fx wall, %.2fx cpu\n", scanBest.wall / floorBest.wall,
+                scanBest.cpu / floorBest.cpu);
 
     const long before = residentKilobytes();
     MainWindow window;

@@ -1,5 +1,7 @@
 #include "platform/Ansi.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isContinuation(unsigned char b)
@@ -61,6 +63,8 @@ namespace Ansi {
 
 QByteArray encode(const QString& text)
 {
+    if (isAscii(text))
+        return text.toLatin1(); // the common case, one byte a character
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -92,6 +96,8 @@ QByteArray encode(const QString& text)
 
 QString decode(const QByteArray& bytes)
 {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+        return QString::fromLatin1(bytes); // the common case, one character a byte
     QString out;
     out.reserve(bytes.size());
     qsizetype i = 0;
@@ -100,10 +106,32 @@ QString decode(const QByteArray& bytes)
         if (length == 0) {
             out.append(u'?');
             ++i;
-        } else {
-            out.append(QString::fromUtf8(bytes.constData() + i, length));
-            i += length;
+            continue;
         }
+        const auto byte = [&](int k) { return char32_t(static_cast<unsigned char>(bytes.at(i + k))); };
+        char32_t u = 0;
+        switch (length) {
+        case 1:
+            u = byte(0);
+            break;
+        case 2:
+            u = ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+            break;
+        case 3:
+            u = ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+            break;
+        default:
+            u = ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
+                (byte(3) & 0x3F);
+            break;
+        }
+        if (QChar::requiresSurrogates(u)) {
+            out.append(QChar(QChar::highSurrogate(u)));
+            out.append(QChar(QChar::lowSurrogate(u)));
+        } else {
+            out.append(QChar(char16_t(u)));
+        }
+        i += length;
     }
     return out;
 }

@@ -295,24 +295,26 @@ void PosixFileSystem::keepFolderOpen(const QString& windowsFolder, const QByteAr
 
 std::optional<PosixFileSystem::Resolved> PosixFileSystem::resolve(const QString& path)
 {
-    const qsizetype split = lastSeparator(path);
-    if (m_folderFd >= 0 && split >= 0 && QStringView(path).left(split + 1) == m_folderText) {
+    // A name in the open folder: the folder's text, then a name with no separator of its own.
+    if (m_folderFd >= 0 && path.size() > m_folderText.size() && path.startsWith(m_folderText) &&
+        lastSeparator(path) == m_folderText.size() - 1) {
         if (nowMs() - m_folderOpenedAt > kFolderKeptOpen.count()) {
             closeFolder();
         } else {
-            const QString name = path.mid(split + 1);
-            if (!name.isEmpty() && name != u"." && name != u"..") {
-                auto known = m_encodedNames.constFind(name);
+            const QStringView name = QStringView(path).mid(m_folderText.size());
+            if (name != QLatin1StringView(".") && name != QLatin1StringView("..")) {
+                const QString key = name.toString();
+                auto known = m_encodedNames.constFind(key);
                 if (known == m_encodedNames.cend())
-                    known = m_encodedNames.insert(name, Ansi::encode(name));
-                return Resolved{m_folderFd, *known, m_folderPrefix + *known};
+                    known = m_encodedNames.insert(key, Ansi::encode(key));
+                return Resolved{m_folderFd, *known, m_folderPrefix};
             }
         }
     }
     std::optional<QByteArray> host = hostPathOf(path);
     if (!host)
         return std::nullopt;
-    return Resolved{AT_FDCWD, *host, *host};
+    return Resolved{AT_FDCWD, *host, {}};
 }
 
 bool PosixFileSystem::matchesWildcard(const QString& name, const QString& pattern)
@@ -344,10 +346,10 @@ int PosixFileSystem::attributes(const QString& path)
     struct stat st;
     if (resolved->folderFd != AT_FDCWD) {
         if (::fstatat(resolved->folderFd, resolved->name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            throw examineError(errno, resolved->path);
-        return attributesOf(resolved->folderFd, resolved->name.constData(), resolved->path, st);
+            throw examineError(errno, resolved->path());
+        return attributesOf(resolved->folderFd, resolved->name.constData(), resolved->path(), st);
     }
-    const QByteArray& host = resolved->path;
+    const QByteArray& host = resolved->name;
     const QByteArray target = withoutTrailingSlashes(host);
     if (::lstat(target.constData(), &st) != 0)
         throw examineError(errno, target);

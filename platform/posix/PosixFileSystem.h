@@ -57,7 +57,8 @@ class PosixFileSystem : public FileSystem
     {
         int folderFd = -1; // AT_FDCWD when name is the whole host path
         QByteArray name;   // relative to folderFd
-        QByteArray path;   // the whole host path
+        QByteArray folder; // the open folder's host path with its slash; empty with AT_FDCWD
+        QByteArray path() const { return folder + name; } // the whole host path
     };
     std::optional<Resolved> resolve(const QString& path);
     void keepFolderOpen(const QString& windowsFolder, const QByteArray& hostFolder, int fd);
