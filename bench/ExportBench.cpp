@@ -4,6 +4,9 @@
 // itself in the same session. The run waits 0.2 s after every workbook by design; the figure
 // without those waits is what compares with the command line.
 //
+// During each wait the engine loads the next workbook ahead and, in this mode, renders its print
+// too; work that outlasts the wait is finished by the first engine call after it.
+//
 // Beside them, in the same rounds, a bare warm engine (an office process of its own that only
 // loads each workbook and stores it as PDF) gives the floor that the engine's own work sets.
 //
@@ -477,7 +480,7 @@ int main(int argc, char** argv)
     // The export run and the command line, alternating, so that a disturbance of the machine
     // hits both sides alike.
     QList<double> runTimes, cliTimes, bareTimes, engineTimes, registryTimes, deleteTimes, waitTimes;
-    QList<double> openTimes, printTimes, closeTimes;
+    QList<double> openTimes, printTimes, closeTimes, otherTimes;
     int bareMade = 0;
     QString runOut, cliOut;
     CountingReporter reporter;
@@ -492,6 +495,7 @@ int main(int argc, char** argv)
         openTimes.append(g_openSeconds);
         printTimes.append(g_printSeconds);
         closeTimes.append(g_closeSeconds);
+        otherTimes.append(g_engineSeconds - g_openSeconds - g_printSeconds - g_closeSeconds);
         registryTimes.append(g_registrySeconds);
         deleteTimes.append(g_deleteSeconds);
         waitTimes.append(ui.waitedSeconds);
@@ -550,6 +554,9 @@ int main(int argc, char** argv)
     std::printf("    opening (what load ahead left): %.3f s\n", median(openTimes));
     std::printf("    printing:                   %.3f s\n", median(printTimes));
     std::printf("    closing:                    %.3f s\n", median(closeTimes));
+    std::printf("    other calls:                %.3f s (the first call after a wait finishes the work "
+                "ahead)\n",
+                median(otherTimes));
     std::printf("  waiting after each workbook:  %.3f s\n", median(waitTimes));
     std::printf("  registry hand-over:           %.3f s\n", median(registryTimes));
     std::printf("  deleting older PDFs:          %.3f s\n", median(deleteTimes));
