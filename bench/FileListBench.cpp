@@ -2,8 +2,9 @@
 // and the real list widget with 100,000 entries. Prints times and ratios; asserts nothing.
 //
 // Beside find, the floor: the host calls that the scan makes by its design and nothing else,
-// made straight from C. For each folder: its attributes and its folder information, twice each
-// (while walking and when the folder is taken), and two listings (sub-folders, then files); for
+// made straight from C. For each folder: its attributes and its folder information once while
+// walking and again as each level of the walk takes the folders found below it (so 1 + depth
+// times each), and two listings (sub-folders, then files); for
 // each matching file (short names included: "*.xls" also matches ".xlsx"): two opens and one read
 // of its attributes. find reads only the listings, so no scan can come nearer find than this.
 //
@@ -142,11 +143,11 @@ bool matchesXls(const char* name)
     return dot && dot != name && ::strncasecmp(dot, ".xls", 4) == 0;
 }
 
-void floorWalk(const std::string& folder, int& found)
+void floorWalk(const std::string& folder, int depth, int& found)
 {
     struct stat st;
     char buffer[64];
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 2 * (1 + depth); ++i) {
         ::lstat(folder.c_str(), &st);
         ::getxattr(folder.c_str(), "user.DOSATTRIB", buffer, sizeof buffer);
     }
@@ -172,7 +173,7 @@ void floorWalk(const std::string& folder, int& found)
         ::closedir(dir);
     }
     for (const std::string& sub : subFolders)
-        floorWalk(sub, found);
+        floorWalk(sub, depth + 1, found);
 }
 
 Timing floorOnce(const QString& root, int& found)
@@ -181,7 +182,7 @@ Timing floorOnce(const QString& root, int& found)
     QElapsedTimer timer;
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     timer.start();
-    floorWalk(root.toStdString(), found);
+    floorWalk(root.toStdString(), 0, found);
     return {timer.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_SELF) - cpuBefore};
 }
 
