@@ -281,7 +281,9 @@ void PosixFileSystem::closeFolder()
     m_folderFd = -1;
     m_folderText.clear();
     m_folderPrefix.clear();
-    m_encodedNames.clear();
+    m_listedNames.clear();
+    m_listedBytes.clear();
+    m_lastFound = 0;
 }
 
 void PosixFileSystem::keepFolderOpen(const QString& windowsFolder, const QByteArray& hostFolder, int fd)
@@ -291,6 +293,19 @@ void PosixFileSystem::keepFolderOpen(const QString& windowsFolder, const QByteAr
     m_folderText = windowsFolder;
     m_folderPrefix = hostFolder == "/" ? hostFolder : hostFolder + '/';
     m_folderOpenedAt = nowMs();
+}
+
+std::optional<qsizetype> PosixFileSystem::findListed(QStringView name)
+{
+    const qsizetype count = m_listedNames.size();
+    for (qsizetype step = 0; step < count; ++step) {
+        const qsizetype at = (m_lastFound + step) % count;
+        if (m_listedNames.at(at) == name) {
+            m_lastFound = at;
+            return at;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<PosixFileSystem::Resolved> PosixFileSystem::resolve(const QString& path)
@@ -303,11 +318,9 @@ std::optional<PosixFileSystem::Resolved> PosixFileSystem::resolve(const QString&
         } else {
             const QStringView name = QStringView(path).mid(m_folderText.size());
             if (name != QLatin1StringView(".") && name != QLatin1StringView("..")) {
-                const QString key = name.toString();
-                auto known = m_encodedNames.constFind(key);
-                if (known == m_encodedNames.cend())
-                    known = m_encodedNames.insert(key, Ansi::encode(key));
-                return Resolved{m_folderFd, *known, m_folderPrefix};
+                if (const std::optional<qsizetype> listed = findListed(name))
+                    return Resolved{m_folderFd, m_listedBytes.at(*listed), m_folderPrefix};
+                return Resolved{m_folderFd, Ansi::encode(name.toString()), m_folderPrefix};
             }
         }
     }
@@ -493,6 +506,13 @@ QStringList PosixFileSystem::listDirectory(const QString& folderAndPattern, int 
         names.append(name);
     }
     sortNames(names);
+    if (m_folderFd >= 0 && folderText == m_folderText) {
+        m_listedNames = names;
+        m_listedBytes.clear();
+        m_listedBytes.reserve(names.size());
+        for (const QString& name : std::as_const(names))
+            m_listedBytes.append(Ansi::encode(name));
+    }
     return names;
 }
 

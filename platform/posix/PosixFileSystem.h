@@ -68,5 +68,10 @@ class PosixFileSystem : public FileSystem
     QByteArray m_folderPrefix;
     int m_folderFd = -1;
     qint64 m_folderOpenedAt = 0;
-    QHash<QString, QByteArray> m_encodedNames; // of names in the open folder
+    // The names the listing of the open folder gave, each with its host bytes, converted once;
+    // examinations come in the listing's order, so the search starts after the last one found.
+    QStringList m_listedNames;
+    QList<QByteArray> m_listedBytes;
+    qsizetype m_lastFound = 0;
+    std::optional<qsizetype> findListed(QStringView name);
 };
