@@ -215,7 +215,12 @@ bool hasWildcard(const QString& pattern)
 
 bool sameLetter(QChar a, QChar b)
 {
-    return a == b || a.toCaseFolded() == b.toCaseFolded();
+    if (a == b)
+        return true;
+    const char16_t x = a.unicode(), y = b.unicode();
+    if (x < 0x80 && y < 0x80) // two ASCII letters fold as their lower case
+        return (x | 0x20) == (y | 0x20) && (x | 0x20) >= u'a' && (x | 0x20) <= u'z';
+    return a.toCaseFolded() == b.toCaseFolded();
 }
 
 bool matchStarsAndMarks(QStringView name, QStringView pattern)
