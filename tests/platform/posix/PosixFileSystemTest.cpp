@@ -352,6 +352,8 @@ TEST(WildcardTest, MatchesStarAndQuestionMarkWithoutCase)
         {"xs", "*x*s", true},
         {"abc", "a*b*c*d", false},
         {"\xC9T\xC9.xls", "\xE9t\xE9*", true},
+        {"a[1].xls", "a{1}.xls", false}, // ASCII marks 0x20 apart are not letters in two cases
+        {"@.xls", "`.xls", false},
         {"a*b", "a*b", true},
         {"", "*", true},
     };
