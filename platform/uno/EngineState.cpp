@@ -43,8 +43,8 @@ bool AppState::diedDuringLoadAhead() const
 
 void AppState::checkLive() const
 {
-    // A call made while the office is busy with a load ahead waits for it, under the load's
-    // deadline rather than its own.
+    // A call made while the office works ahead waits for that work first, under its deadlines
+    // rather than the call's own.
     engine->loadAhead.settle();
     if (quit)
         throw EngineErrors::disconnected();

@@ -29,7 +29,9 @@ std::shared_ptr<ExcelApplication> UnoEngine::createApplication()
 {
     EngineProcess& process = m_state->process;
     // An engine that hung or broke between two instances is replaced here, before it can cost
-    // the next workbook its open: a stopped one costs this one deadline.
+    // the next workbook its open: a stopped one costs this one deadline. Work ahead still under
+    // way is waited for first, under its own deadlines, so that it is not taken for a hang.
+    m_state->loadAhead.settle();
     if (process.isRunning()) {
         try {
             process.guarded(m_state->options.callDeadline,

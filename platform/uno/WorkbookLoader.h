@@ -45,9 +45,10 @@ class WorkbookLoader
 // forgotten, and the open loads the file as always and reports what it finds.
 //
 // Asked to, the thread goes on to render the print of the whole workbook into a job file, which
-// goes with the document to the open that takes it. The office serves one call at a time, so
-// every other call waits for the work under way first (settle), with the open's deadline for
-// the load and the print's for the rendering, rather than its own.
+// goes with the document to the open that takes it. Every other call into the office waits for
+// the work under way first (settle), under the open's deadline for the load and the print's for
+// the rendering: whatever the office makes it wait for inside, a call's own deadline then
+// measures only its own work.
 class LoadAhead
 {
   public:

@@ -958,6 +958,31 @@ TEST_F(LoadAheadEndToEnd, AModeChangedDuringTheWaitLeavesTheRenderingUnused)
     EXPECT_EQ(renderingsLeftAhead(), QStringList());
 }
 
+// Work ahead that takes longer than an ordinary call may (here a 2,048-page workbook, loaded and
+// rendered ahead in seconds, under a 1 s call deadline) never makes the calls that follow the
+// wait look hung: no engine is stopped, nothing is reported, and the rendering is used.
+TEST_F(LoadAheadEndToEnd, WorkAheadLongerThanACallDeadlineIsNotTakenForAHang)
+{
+    UnoEngineOptions options;
+    options.callDeadline = std::chrono::seconds(1);
+    m_engine->shutdown();
+    m_engine = std::make_unique<UnoEngine>(*m_spooler, options);
+    startEngine(*m_engine);
+    m_fakes.engine = m_engine.get();
+    ExportRun run(m_controls.controls(), m_fakes.services(), m_reporter);
+    addText(u"A.fods"_s, u"First book"_s);
+    addFixture(u"53105.xlsx"_s, u"Wide.xlsx"_s);
+    choose(1, 5, true);
+    const qint64 engine = m_engine->enginePid();
+
+    run.PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"A.pdf"_s, u"Wide.pdf"_s}));
+    EXPECT_EQ(m_engine->printsRenderedAhead(), 1);
+    EXPECT_EQ(m_engine->enginePid(), engine);
+}
+
 // The list edited during the wait: a removed entry is not exported, and moved entries are
 // exported in their new order (the last print's path is in the registry).
 TEST_F(LoadAheadEndToEnd, ListEntriesRemovedOrMovedDuringTheWait)
