@@ -5,6 +5,7 @@
 //
 //   engine_bench [--repeat N] [--with-53105] [--per-file-peer]
 
+#include "BenchWorkbooks.h"
 #include "platform/HostPath.h"
 #include "platform/PrinterTurn.h"
 #include "platform/Printers.h"
@@ -29,35 +30,6 @@
 namespace {
 
 const char* const kOffice = "/usr/lib/libreoffice/program/soffice";
-
-// Workbooks that print, one per base name (the peer names its outputs by base name).
-const char* const kWorkbooks[] = {
-    "12561-1.xls",
-    "56278.xlsx",
-    "56644.xlsx",
-    "57523.xlsx",
-    "58896.xlsx",
-    "any_sheets.xlsx",
-    "AverageTaxRates.xlsx",
-    "Book1.xlsx",
-    "comment03.xlsx",
-    "DateFormatTests.xlsx",
-    "landscape01.xlsx",
-    "page_breaks03.xlsx",
-    "picture.xlsx",
-    "pictures_in_cell_and_over_cell.xlsx",
-    "pivots.xlsx",
-    "ptgexp-truncated-operand.xls",
-    "RepeatingRowsCols.xlsx",
-    "simple-monthly-budget.xlsx",
-    "SimpleWithPrintArea.xls",
-    "strict_iso_paths.xlsx",
-    "test.xltx",
-    "testEXCEL_4.xls",
-    "utf8_03_Café.xlsx",
-    "workbookProtection-workbook_password-2013.xlsx",
-    "xls_cross_sheet_chart.xls",
-};
 
 // The engine alone is measured here: no other process prints, so the turn is always free.
 class FreeTurn : public PrinterTurn
@@ -163,7 +135,7 @@ int main(int argc, char* argv[])
     }
     const QString fixtures = QStringLiteral(ORVELLE_FIXTURES_DIR);
     QStringList files;
-    for (const char* f : kWorkbooks)
+    for (const char* f : kBenchWorkbooks)
         files << fixtures + u'/' + QString::fromUtf8(f);
     if (with53105)
         files << fixtures + QStringLiteral("/53105.xlsx");

@@ -15,6 +15,7 @@
 //   --per-file  also times a run of each workbook on its own, to show where the time goes.
 
 #include "BareEngine.h"
+#include "BenchWorkbooks.h"
 #include "common/Trap.h"
 #include "export/ExportRun.h"
 #include "platform/HostPath.h"
@@ -40,37 +41,6 @@
 #include <cstdio>
 
 namespace {
-
-// Workbooks that both sides can print, one per base name (the command line names its output
-// after the base name too). Workbooks whose sheets are all empty are left out: the engine
-// rightly prints nothing for them while the command line writes a blank page.
-const char* const kWorkbooks[] = {
-    "12561-1.xls",
-    "56278.xlsx",
-    "56644.xlsx",
-    "57523.xlsx",
-    "58896.xlsx",
-    "any_sheets.xlsx",
-    "AverageTaxRates.xlsx",
-    "Book1.xlsx",
-    "comment03.xlsx",
-    "DateFormatTests.xlsx",
-    "landscape01.xlsx",
-    "page_breaks03.xlsx",
-    "picture.xlsx",
-    "pictures_in_cell_and_over_cell.xlsx",
-    "pivots.xlsx",
-    "ptgexp-truncated-operand.xls",
-    "RepeatingRowsCols.xlsx",
-    "simple-monthly-budget.xlsx",
-    "SimpleWithPrintArea.xls",
-    "strict_iso_paths.xlsx",
-    "test.xltx",
-    "testEXCEL_4.xls",
-    "utf8_03_Café.xlsx",
-    "workbookProtection-workbook_password-2013.xlsx",
-    "xls_cross_sheet_chart.xls",
-};
 
 // The toolkit services with the real clock and event loop; boxes are answered at once.
 class BenchUi : public Ui
@@ -421,7 +391,7 @@ int main(int argc, char** argv)
 
     QStringList books;
     const QString bookFolder = env.mkdir(QStringLiteral("books"));
-    for (const char* name : kWorkbooks) {
+    for (const char* name : kBenchWorkbooks) {
         const QString target = bookFolder + u'/' + QString::fromUtf8(name);
         if (!QFile::copy(fixtures + u'/' + QString::fromUtf8(name), target)) {
             std::fprintf(stderr, "missing fixture %s\n", name);

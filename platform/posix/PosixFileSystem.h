@@ -61,6 +61,8 @@ class PosixFileSystem : public FileSystem
         QByteArray path() const { return folder + name; } // the whole host path
     };
     std::optional<Resolved> resolve(const QString& path);
+    // The position of a name among the open folder's listed names.
+    std::optional<qsizetype> findListed(QStringView name);
     void keepFolderOpen(const QString& windowsFolder, const QByteArray& hostFolder, int fd);
     void closeFolder();
 
@@ -73,5 +75,4 @@ class PosixFileSystem : public FileSystem
     QStringList m_listedNames;
     QList<QByteArray> m_listedBytes;
     qsizetype m_lastFound = 0;
-    std::optional<qsizetype> findListed(QStringView name);
 };
