@@ -352,12 +352,13 @@ TEST_F(WindowEvents, ErrorThatEscapesAHandlerIsShownAndTheWindowGoesOn)
     window.setCaption(QStringLiteral("Orvelle"));
     events.failingButton = 6;
     QString title, text;
-    whenDialogOpens<QMessageBox>([&](QMessageBox& box) {
+    const DialogVisit visit = whenDialogOpens<QMessageBox>([&](QMessageBox& box) {
         title = box.windowTitle();
         text = box.text();
         box.accept();
     });
     QTest::mouseClick(&window.pushButton(6), Qt::LeftButton);
+    EXPECT_TRUE(visit.acted());
     EXPECT_EQ(title, QStringLiteral("Orvelle"));
     EXPECT_EQ(text, QStringLiteral("Run-time error '76':\n\nPath not found"));
     take();

@@ -61,20 +61,22 @@ TEST(QtOpenFileDialog, RealDialogReturnsOneOrSeveralFiles)
     QString title;
     QStringList filters;
     bool multiple = false;
-    whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
+    DialogVisit visit = whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
         title = d.windowTitle();
         filters = d.nameFilters();
         multiple = d.fileMode() == QFileDialog::ExistingFiles;
         typeNames(d, folder, QStringLiteral("A.xlsx"));
     });
     EXPECT_EQ(dialog.showOpen(settings), windowsFolder + QStringLiteral("\\A.xlsx"));
+    EXPECT_TRUE(visit.acted());
     EXPECT_EQ(title, settings.dialogTitle);
     EXPECT_EQ(filters, QStringList{QStringLiteral("Excel Files (*.xl*)")});
     EXPECT_TRUE(multiple);
 
-    whenDialogOpens<QFileDialog>(
+    visit = whenDialogOpens<QFileDialog>(
         [&](QFileDialog& d) { typeNames(d, folder, QStringLiteral("\"B.xls\" \"A.xlsx\"")); });
     const QString several = dialog.showOpen(settings);
+    EXPECT_TRUE(visit.acted());
     const QStringList pieces = several.split(NUL);
     ASSERT_EQ(pieces.size(), 3);
     EXPECT_EQ(pieces[0], windowsFolder);
@@ -82,11 +84,12 @@ TEST(QtOpenFileDialog, RealDialogReturnsOneOrSeveralFiles)
     EXPECT_TRUE(pieces.contains(QStringLiteral("A.xlsx")));
     EXPECT_TRUE(pieces.contains(QStringLiteral("B.xls")));
 
-    whenDialogOpens<QFileDialog>([](QFileDialog& d) { d.reject(); });
+    visit = whenDialogOpens<QFileDialog>([](QFileDialog& d) { d.reject(); });
     EXPECT_EQ(dialog.showOpen(settings), QString());
+    EXPECT_TRUE(visit.acted());
 
     settings.maxFileSize = 10;
-    whenDialogOpens<QFileDialog>(
+    visit = whenDialogOpens<QFileDialog>(
         [&](QFileDialog& d) { typeNames(d, folder, QStringLiteral("\"B.xls\" \"A.xlsx\"")); });
     try {
         dialog.showOpen(settings);
@@ -94,6 +97,7 @@ TEST(QtOpenFileDialog, RealDialogReturnsOneOrSeveralFiles)
     } catch (const RunTimeError& e) {
         EXPECT_EQ(e.number(), ErrorNumber::FileNameBufferTooSmall);
     }
+    EXPECT_TRUE(visit.acted());
 }
 
 TEST(QtFolderDialog, AnswerIsWindowsPathTextInItsAnsiForm)
@@ -119,7 +123,7 @@ TEST(QtFolderDialog, RealDialogPreselectsTheStartFolderAndReturnsTheChoice)
     QString title;
     QStringList preselected;
     bool foldersOnly = false;
-    whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
+    DialogVisit visit = whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
         title = d.windowTitle();
         preselected = d.selectedFiles();
         foldersOnly = d.fileMode() == QFileDialog::Directory;
@@ -128,18 +132,20 @@ TEST(QtFolderDialog, RealDialogPreselectsTheStartFolderAndReturnsTheChoice)
     EXPECT_EQ(dialog.browseForFolder(QStringLiteral("Please select folder:"),
                                      TestEnvironment::windowsPath(reports)),
               TestEnvironment::windowsPath(reports));
+    EXPECT_TRUE(visit.acted());
     EXPECT_EQ(title, QStringLiteral("Please select folder:"));
     EXPECT_EQ(preselected, QStringList{reports});
     EXPECT_TRUE(foldersOnly);
 
     // A start folder that is gone preselects nothing; cancelling gives "".
-    whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
+    visit = whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
         preselected = d.selectedFiles();
         d.reject();
     });
     EXPECT_EQ(dialog.browseForFolder(QStringLiteral("Please select folder:"),
                                      TestEnvironment::windowsPath(env.root() + QStringLiteral("/gone"))),
               QString());
+    EXPECT_TRUE(visit.acted());
     EXPECT_FALSE(preselected.contains(env.root() + QStringLiteral("/gone")));
 }
 
@@ -162,11 +168,12 @@ TEST(QtFolderDialog, WithoutAStartFolderItOpensAtTheDesktop)
                           QStringLiteral(" a desktop"))
                              .toStdString());
             QString opened;
-            whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
+            const DialogVisit visit = whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
                 opened = QDir(d.directory()).absolutePath();
                 d.reject();
             });
             EXPECT_EQ(dialog.browseForFolder(QStringLiteral("Please select folder:"), start), QString());
+            EXPECT_TRUE(visit.acted());
             EXPECT_EQ(opened, expected);
         }
     }
@@ -182,19 +189,22 @@ TEST(QtFolderDialog, FoldersNamedInEveryScriptComeBackExactly)
         SCOPED_TRACE(name.label);
         const QString folder = env.root() + u'/' + name.text;
         // Named in the dialog...
-        whenDialogOpens<QFileDialog>([&](QFileDialog& d) { typeNames(d, env.root(), name.text); });
+        DialogVisit visit =
+            whenDialogOpens<QFileDialog>([&](QFileDialog& d) { typeNames(d, env.root(), name.text); });
         EXPECT_EQ(dialog.browseForFolder(QStringLiteral("Please select folder:"), QString()),
                   TestEnvironment::windowsPath(folder));
+        EXPECT_TRUE(visit.acted());
         // ...and preselected when it is the start folder.
         const QString inner = folder + u'/' + name.text;
         QStringList preselected;
-        whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
+        visit = whenDialogOpens<QFileDialog>([&](QFileDialog& d) {
             preselected = d.selectedFiles();
             static_cast<QDialog&>(d).accept();
         });
         EXPECT_EQ(dialog.browseForFolder(QStringLiteral("Please select folder:"),
                                          TestEnvironment::windowsPath(inner)),
                   TestEnvironment::windowsPath(inner));
+        EXPECT_TRUE(visit.acted());
         EXPECT_EQ(preselected, QStringList{inner});
     }
 }
@@ -211,9 +221,10 @@ TEST(QtOpenFileDialog, FilesNamedInEveryScriptComeBackExactly)
     OpenFileDialogSettings settings;
     settings.filter = QStringLiteral("Excel Files (*.xl*)|*.xl*|");
     QtOpenFileDialog dialog;
-    whenDialogOpens<QFileDialog>(
+    const DialogVisit visit = whenDialogOpens<QFileDialog>(
         [&](QFileDialog& d) { typeNames(d, folder, u'"' + names.join(QStringLiteral("\" \"")) + u'"'); });
     const QStringList pieces = dialog.showOpen(settings).split(NUL);
+    EXPECT_TRUE(visit.acted());
     ASSERT_EQ(pieces.size(), names.size() + 1);
     EXPECT_EQ(pieces[0], TestEnvironment::windowsPath(folder));
     QStringList chosen = pieces.mid(1);

@@ -14,6 +14,7 @@
 #include <QImageWriter>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTime>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(QtUi, MessageBoxShowsTextTitleIconAndButtons)
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
-    whenDialogOpens<QMessageBox>([&](QMessageBox& box) {
+    DialogVisit visit = whenDialogOpens<QMessageBox>([&](QMessageBox& box) {
         title = box.windowTitle();
         text = box.text();
         icon = box.icon();
@@ -36,6 +37,7 @@ TEST(QtUi, MessageBoxShowsTextTitleIconAndButtons)
     });
     const MsgBoxResult answer =
         ui.messageBox(QStringLiteral("First\r\nSecond\r\rThird"), MsgBoxButtons::YesNo, MsgBoxIcon::None);
+    EXPECT_TRUE(visit.acted());
     EXPECT_EQ(answer, MsgBoxResult::No);
     EXPECT_EQ(title, QStringLiteral("Orvelle"));
     EXPECT_EQ(text, QStringLiteral("First\nSecond\n\nThird"));
@@ -43,7 +45,7 @@ TEST(QtUi, MessageBoxShowsTextTitleIconAndButtons)
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
 
-    whenDialogOpens<QMessageBox>([&](QMessageBox& box) {
+    visit = whenDialogOpens<QMessageBox>([&](QMessageBox& box) {
         title = box.windowTitle();
         icon = box.icon();
         buttons.clear();
@@ -54,6 +56,7 @@ TEST(QtUi, MessageBoxShowsTextTitleIconAndButtons)
     EXPECT_EQ(ui.messageBox(QStringLiteral("x"), MsgBoxButtons::Ok, MsgBoxIcon::Exclamation,
                             QStringLiteral("Application Error")),
               MsgBoxResult::Ok);
+    EXPECT_TRUE(visit.acted());
     EXPECT_EQ(title, QStringLiteral("Application Error"));
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
@@ -64,7 +67,7 @@ TEST(QtUi, InputBoxAnswersOrGivesEmptyTextWhenCancelled)
     QtUi ui;
     ui.setApplicationTitle(QStringLiteral("Orvelle"));
     QString title, label, shownDefault;
-    whenDialogOpens<QInputDialog>([&](QInputDialog& box) {
+    DialogVisit visit = whenDialogOpens<QInputDialog>([&](QInputDialog& box) {
         title = box.windowTitle();
         label = box.labelText();
         shownDefault = box.textValue();
@@ -73,13 +76,15 @@ TEST(QtUi, InputBoxAnswersOrGivesEmptyTextWhenCancelled)
     });
     EXPECT_EQ(ui.inputBox(QStringLiteral("Extension?"), QString(), QStringLiteral("xls")),
               QStringLiteral("xlsm"));
+    EXPECT_TRUE(visit.acted());
     EXPECT_EQ(title, QStringLiteral("Orvelle"));
     EXPECT_EQ(label, QStringLiteral("Extension?"));
     EXPECT_EQ(shownDefault, QStringLiteral("xls"));
 
-    whenDialogOpens<QInputDialog>([](QInputDialog& box) { box.reject(); });
+    visit = whenDialogOpens<QInputDialog>([](QInputDialog& box) { box.reject(); });
     EXPECT_EQ(ui.inputBox(QStringLiteral("Extension?"), QStringLiteral("Scan"), QStringLiteral("xls")),
               QString());
+    EXPECT_TRUE(visit.acted());
 }
 
 TEST(QtUi, ProcessEventsRunsWhatIsPending)
@@ -100,8 +105,17 @@ TEST(QtUi, ProcessEventsRunsWhatIsPending)
 TEST(QtUi, ClockFolderAndPointer)
 {
     QtUi ui;
-    const double seconds = ui.secondsSinceMidnight();
-    EXPECT_GE(seconds, 0.0);
+    // The time of day as the system clock tells it, read between two readings of that clock
+    // (a run across midnight starts the day again and is read once more).
+    auto now = [] { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; };
+    double before = 0, seconds = 0, after = 0;
+    do {
+        before = now();
+        seconds = ui.secondsSinceMidnight();
+        after = now();
+    } while (after < before);
+    EXPECT_GE(seconds, before);
+    EXPECT_LE(seconds, after);
     EXPECT_LT(seconds, 86400.0);
     const QString folder = ui.applicationFolder();
     EXPECT_FALSE(folder.endsWith(u'\\'));
