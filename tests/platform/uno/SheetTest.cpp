@@ -115,7 +115,7 @@ TEST_F(Sheets, EachSelectedSheetPrintsOnlyItselfBesideHiddenAndEmptySheets)
         const QString pdf = expectJobAt(QStringLiteral("sheet.pdf"));
         app->printOutSelectedSheets(1, true);
         const QString text = Pdf::text(pdf);
-        EXPECT_GE(Pdf::pageCount(pdf), c.pages);
+        EXPECT_EQ(Pdf::pageCount(pdf), c.pages);
         for (const QString& t : everyText)
             EXPECT_EQ(text.contains(t), c.shown.contains(t)) << qPrintable(t);
         for (const QString& t : c.shown)
@@ -143,9 +143,9 @@ TEST_F(Sheets, WholeWorkbookSkipsHiddenAndEmptySheetsAndHonoursPrintAreas)
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
     for (const char* hidden : {"SECRET-TEXT", "OUTSIDE-AREA", "BELOW-AREA"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(hidden))) << hidden;
-    // Alpha 1 page, Long at least 2, Area 1; nothing for Secret or Empty.
+    // Alpha 1 page, Long 3, Area 1; nothing for Secret or Empty.
     const int pages = Pdf::pageCount(pdf);
-    EXPECT_GE(pages, 4);
+    EXPECT_EQ(pages, 5);
     int alone = 0;
     for (int sheet : {0, 3, 4}) {
         book->worksheets()[sheet]->select();
