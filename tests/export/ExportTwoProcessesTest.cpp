@@ -56,6 +56,7 @@ class ExportTwoProcesses : public ::testing::Test
         return u"%1-Book%2 sheet %3"_s.arg(run).arg(book, 2, 10, QChar(u'0')).arg(sheet);
     }
 
+    // Fails fatally when the run does not start: callers wrap it in ASSERT_NO_FATAL_FAILURE.
     void start(ExportProcessRun& run, int turnWaitMs)
     {
         run.process = std::make_unique<QProcess>();
@@ -102,8 +103,8 @@ TEST_F(ExportTwoProcesses, TwoRunsAtOnceEachGetOnlyTheirOwnPdfs)
 {
     ExportProcessRun a = prepare(u"A"_s, 12);
     ExportProcessRun b = prepare(u"B"_s, 12);
-    start(a, 600000);
-    start(b, 600000);
+    ASSERT_NO_FATAL_FAILURE(start(a, 600000));
+    ASSERT_NO_FATAL_FAILURE(start(b, 600000));
     finish(a);
     finish(b);
     expectOwnPdfs(a, u"B"_s);
@@ -117,13 +118,13 @@ TEST_F(ExportTwoProcesses, ARunKilledInItsTurnBlocksNobody)
 {
     ExportProcessRun a = prepare(u"A"_s, 12);
     ExportProcessRun b = prepare(u"B"_s, 8);
-    start(a, 600000);
+    ASSERT_NO_FATAL_FAILURE(start(a, 600000));
     while (!a.output.contains(u"turn\n"_s) && a.process->waitForReadyRead(120000))
         a.output += QString::fromUtf8(a.process->readAll());
     ASSERT_TRUE(a.output.contains(u"turn\n"_s)) << a.output.toStdString();
     // B's engine starts while A prints; B's own waits for the turn are short, so a turn that
     // outlived A would cost B its jobs.
-    start(b, 30000);
+    ASSERT_NO_FATAL_FAILURE(start(b, 30000));
     a.process->kill();
     a.process->waitForFinished();
     finish(b);
