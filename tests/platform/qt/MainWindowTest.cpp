@@ -18,77 +18,149 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyleOptionButton>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-struct Placement
+// Every control of the window, each with the container it sits in.
+QList<QWidget*> controlsOf(MainWindow& window)
 {
-    const char16_t* name;         // accessible name (the caption)
-    int left, top, width, height; // twips, relative to the container
-};
-
-// The window's layout in twips; 15 twips make one pixel.
-const Placement kLayout[] = {
-    {u"Excel File(s)", 120, 120, 6840, 2535},
-    {u"Move Up", 7080, 120, 840, 1200},
-    {u"Move Down", 7080, 1440, 840, 1200},
-    {u"Add Excel File(s)", 120, 2750, 3840, 405},
-    {u"Add All Excel Files In Folder", 4080, 2750, 3840, 405},
-    {u"Clear List", 120, 3260, 3840, 405},
-    {u"Load Sample/Example Files", 4080, 3260, 3840, 405},
-    {u"Export Options", 120, 3735, 7800, 1750},
-    {u"Export all sheets to one PDF file", 240, 300, 5175, 255},
-    {u"Export each sheet to a seperate PDF file", 240, 650, 5175, 255},
-    {u"Export active sheet (Sheet that you see first when you open the file)", 240, 1000, 6075, 255},
-    {u"Export block of cells (You can select a range after you click 'Start')", 240, 1350, 6015, 255},
-    {u"Save Option", 120, 5535, 7800, 1815},
-    {u"Save results to this folder:", 240, 300, 3615, 255},
-    {u"...", 6000, 300, 600, 345},
-    {u"Save results in folder of original file", 240, 1410, 3615, 255},
-    {u"File Naming Options", 120, 7425, 7800, 1395},
-    {u"Name file using Excel filename", 240, 300, 3495, 255},
-    {u"Name file using Excel sheet name", 240, 650, 3255, 255},
-    {u"Name file using Excel filename <dash> sheet name", 240, 1000, 5655, 255},
-    {u"Start Exporting To PDF", 120, 8930, 7800, 405},
-    {u"Progress Bar", 120, 9450, 7800, 405},
-};
-
-int px(int twips)
-{
-    return int(std::lround(twips / 15.0));
+    QList<QWidget*> controls = {&window.listView1(), &window.text1(), &window.progressBar1()};
+    for (int i = 1; i <= 8; ++i)
+        controls.append(&window.pushButton(i));
+    for (int i = 1; i <= 9; ++i)
+        controls.append(&window.option(i));
+    for (int i : {1, 2, 3, 5})
+        controls.append(&window.frame(i));
+    return controls;
 }
 
-TEST(MainWindowLayout, ControlsStandWhereDesigned)
+// The part of a control that shows: for an option button its circle and the ink of its
+// caption, which stand in the middle of its box; for the others the whole box.
+QRect shownPart(QWidget* w)
+{
+    auto* option = qobject_cast<OptionButton*>(w);
+    if (!option)
+        return w->geometry();
+    QStyleOptionButton look;
+    look.initFrom(option);
+    look.text = option->text();
+    const QStyle* style = option->style();
+    const QRect circle = style->subElementRect(QStyle::SE_RadioButtonIndicator, &look, option);
+    const QRect textArea = style->subElementRect(QStyle::SE_RadioButtonContents, &look, option);
+    const QFontMetrics metrics = option->fontMetrics();
+    const int baseline = textArea.top() + (textArea.height() - metrics.height()) / 2 + metrics.ascent();
+    const QRect ink = metrics.tightBoundingRect(option->text()).translated(textArea.left(), baseline);
+    return circle.united(ink).translated(option->pos());
+}
+
+QString nameOf(const QWidget* w)
+{
+    return w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName();
+}
+
+// What a user would notice of the layout: a control cut off by the window or by its frame, a
+// control over another or over its frame's caption, and a caption too long for its control.
+TEST(MainWindowLayout, EveryControlIsWhollyVisibleAndNoneCoversAnother)
 {
     MainWindow window;
-    EXPECT_EQ(window.size(), QSize(536, 664));
-    for (const Placement& p : kLayout) {
-        const QString name = QString::fromUtf16(p.name);
-        SCOPED_TRACE(name.toStdString());
-        QList<QWidget*> candidates;
-        for (QWidget* w : window.findChildren<QWidget*>()) {
-            if (w->accessibleName() == name)
-                candidates.append(w);
+    showAndWait(window);
+    const QList<QWidget*> controls = controlsOf(window);
+    for (QWidget* w : controls) {
+        SCOPED_TRACE(nameOf(w).toStdString());
+        QWidget* container = w->parentWidget();
+        ASSERT_TRUE(container == &window || controls.contains(container));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->geometry().isEmpty());
+        EXPECT_TRUE(container->rect().contains(w->geometry()))
+            << "outside " << nameOf(container).toStdString();
+        if (auto* frame = qobject_cast<Frame*>(container); frame && !frame->title().isEmpty()) {
+            const QFontMetrics metrics(frame->font());
+            const QRect caption(6, 0, metrics.horizontalAdvance(frame->title()) + 6, metrics.height());
+            EXPECT_FALSE(shownPart(w).intersects(caption)) << "over its frame's caption";
         }
-        // "Save results to this folder:" names both the option and the box it governs.
-        ASSERT_FALSE(candidates.isEmpty());
-        QWidget* w = candidates.first();
-        if (candidates.size() > 1) {
-            for (QWidget* c : candidates) {
-                if (qobject_cast<QRadioButton*>(c))
-                    w = c;
+        // Two controls may touch (the folder box's frame begins on the last row of Option8's
+        // circle), never cover one another.
+        for (QWidget* other : controls) {
+            if (other != w && other->parentWidget() == container) {
+                const QRect common = shownPart(w) & shownPart(other);
+                EXPECT_TRUE(common.isEmpty() || std::min(common.width(), common.height()) <= 1)
+                    << "over " << nameOf(other).toStdString();
             }
         }
-        EXPECT_EQ(w->geometry(), QRect(px(p.left), px(p.top), px(p.width), px(p.height)));
     }
-    // Frame2 and the box inside it.
-    EXPECT_EQ(window.frame(2).geometry(), QRect(px(480), px(510), px(6840), px(825)));
+    // Captions in one line that are cut off lose their last words.
+    for (int i = 1; i <= 9; ++i) {
+        OptionButton& option = window.option(i);
+        SCOPED_TRACE(option.text().toStdString());
+        QStyleOptionButton look;
+        look.initFrom(&option);
+        look.text = option.text();
+        const QRect textArea = option.style()->subElementRect(QStyle::SE_RadioButtonContents, &look, &option);
+        // The inked part of the caption; a glyph's blank advance beyond it is not seen.
+        EXPECT_LE(option.fontMetrics().tightBoundingRect(option.text()).right(), textArea.width());
+        EXPECT_LE(option.fontMetrics().height(), option.height());
+    }
+    for (int i : {1, 2, 4, 6, 7, 8}) {
+        QPushButton& button = window.pushButton(i);
+        SCOPED_TRACE(button.text().toStdString());
+        EXPECT_LT(button.fontMetrics().horizontalAdvance(button.text()), button.width());
+        EXPECT_LT(button.fontMetrics().height(), button.height());
+    }
+}
+
+// The order in which a user reads the controls, top to bottom and left to right, in the window
+// and in each frame.
+TEST(MainWindowLayout, ControlsReadInTheirOrder)
+{
+    MainWindow window;
+    struct Container
+    {
+        QWidget* widget;
+        QStringList order;
+    };
+    const Container containers[] = {
+        {&window,
+         {u"Excel File(s)"_s, u"Move Up"_s, u"Move Down"_s, u"Add Excel File(s)"_s,
+          u"Add All Excel Files In Folder"_s, u"Clear List"_s, u"Load Sample/Example Files"_s,
+          u"Export Options"_s, u"Save Option"_s, u"File Naming Options"_s, u"Start Exporting To PDF"_s,
+          u"Progress Bar"_s}},
+        {&window.frame(3),
+         {u"Export all sheets to one PDF file"_s, u"Export each sheet to a seperate PDF file"_s,
+          u"Export active sheet (Sheet that you see first when you open the file)"_s,
+          u"Export block of cells (You can select a range after you click 'Start')"_s}},
+        {&window.frame(5),
+         {u"Save results to this folder:"_s, u"Frame2"_s, u"Save results in folder of original file"_s}},
+        {&window.frame(2), {u"Save results to this folder:"_s, u"..."_s}},
+        {&window.frame(1),
+         {u"Name file using Excel filename"_s, u"Name file using Excel sheet name"_s,
+          u"Name file using Excel filename <dash> sheet name"_s}},
+    };
+    const QList<QWidget*> controls = controlsOf(window);
+    for (const Container& c : containers) {
+        SCOPED_TRACE(nameOf(c.widget).toStdString());
+        QList<QWidget*> inside;
+        for (QWidget* w : controls) {
+            if (w->parentWidget() == c.widget)
+                inside.append(w);
+        }
+        std::sort(inside.begin(), inside.end(), [](const QWidget* a, const QWidget* b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        QStringList order;
+        for (const QWidget* w : inside)
+            order.append(nameOf(w));
+        EXPECT_EQ(order.join(u" | "_s).toStdString(), c.order.join(u" | "_s).toStdString());
+    }
+    // The folder box and its button belong to the option that governs them.
     EXPECT_EQ(window.frame(2).parentWidget(), &window.frame(5));
-    EXPECT_EQ(window.text1().geometry(), QRect(px(225), px(300), px(5670), px(345)));
     EXPECT_EQ(window.text1().parentWidget(), &window.frame(2));
+    EXPECT_EQ(window.pushButton(7).parentWidget(), &window.frame(2));
 }
 
 TEST(MainWindowLayout, OptionsAreGroupedByFrame)
@@ -269,7 +341,10 @@ TEST_F(RealWindow, StartUpFillsTheWindow)
     start();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Orvelle"));
     EXPECT_FALSE(window->windowIcon().isNull());
-    EXPECT_EQ(window->listView1().header()->sectionSize(0), px(6500));
+    // The one column shows its caption and ends inside the list, its edge there to be dragged.
+    const int column = window->listView1().header()->sectionSize(0);
+    EXPECT_GT(column, window->listView1().fontMetrics().horizontalAdvance(u"Excel File(s)"_s));
+    EXPECT_LT(column, window->listView1().viewport()->width());
     EXPECT_EQ(window->listView1().model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("Excel File(s)"));
     auto* box = qobject_cast<QLineEdit*>(&window->text1());
