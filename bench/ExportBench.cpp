@@ -361,9 +361,9 @@ double exportRun(const QStringList& books, const QString& outFolder, Services se
                  CountingReporter& reporter)
 {
     FakeForm1Controls controls;
-    controls.option[1].setValue(true);
-    controls.option[5].setValue(true);
-    controls.option[8].setValue(true);
+    controls.option[Option::AllSheets].setValue(true);
+    controls.option[Option::WorkbookName].setValue(true);
+    controls.option[Option::ChosenFolder].setValue(true);
     controls.text1.setText(HostPath::fromHost(outFolder) + u'\\');
     for (const QString& book : books)
         controls.listView1.add(HostPath::fromHost(book));

@@ -14,6 +14,20 @@ constexpr int Hourglass = 11; // the busy state
 constexpr int Custom = 99;    // the control's MouseIcon picture
 } // namespace MousePointer
 
+// The option buttons by what they choose, beside the window's own names for them (Option1 to
+// Option9, the numbers its click events carry).
+namespace Option {
+constexpr int AllSheets = 1;            // Option1: all sheets into one PDF
+constexpr int EachSheet = 2;            // Option2: each sheet into its own PDF
+constexpr int ActiveSheet = 3;          // Option3: the active sheet
+constexpr int CellBlock = 4;            // Option4: a block of cells picked after the start
+constexpr int WorkbookName = 5;         // Option5: PDFs named after the workbook
+constexpr int SheetName = 6;            // Option6: named after the sheet
+constexpr int WorkbookAndSheetName = 7; // Option7: named "workbook - sheet"
+constexpr int ChosenFolder = 8;         // Option8: saved to the folder in the box
+constexpr int BesideWorkbook = 9;       // Option9: saved in the workbook's own folder
+} // namespace Option
+
 // The colour value of the system colour for button faces (index 15).
 constexpr std::uint32_t kButtonFaceColor = 0x8000000Fu;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Controls.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -28,15 +30,15 @@ struct OptionSetting
 // control numbers (Option1 is kept under "Option6", Option3 under "Option1"...): stored
 // settings of every earlier version use these names.
 inline const std::array<OptionSetting, 9> kOptionSettings = {{
-    {1, QStringLiteral("Option6"), true, OptionGroup::Export, 132},    // all sheets into one PDF
-    {2, QStringLiteral("Option2"), false, OptionGroup::Export, 134},   // each sheet into its own PDF
-    {3, QStringLiteral("Option1"), false, OptionGroup::Export, 136},   // the active sheet
-    {4, QStringLiteral("Option3"), false, OptionGroup::Export, 138},   // a block of cells
-    {5, QStringLiteral("Option4"), true, OptionGroup::Naming, 142},    // named after the workbook
-    {6, QStringLiteral("Option5"), false, OptionGroup::Naming, 144},   // named after the sheet
-    {7, QStringLiteral("Option7"), false, OptionGroup::Naming, 144},   // workbook and sheet name
-    {8, QStringLiteral("Option8"), true, OptionGroup::Location, 146},  // the chosen folder
-    {9, QStringLiteral("Option9"), false, OptionGroup::Location, 148}, // beside the workbook
+    {Option::AllSheets, QStringLiteral("Option6"), true, OptionGroup::Export, 132},
+    {Option::EachSheet, QStringLiteral("Option2"), false, OptionGroup::Export, 134},
+    {Option::ActiveSheet, QStringLiteral("Option1"), false, OptionGroup::Export, 136},
+    {Option::CellBlock, QStringLiteral("Option3"), false, OptionGroup::Export, 138},
+    {Option::WorkbookName, QStringLiteral("Option4"), true, OptionGroup::Naming, 142},
+    {Option::SheetName, QStringLiteral("Option5"), false, OptionGroup::Naming, 144},
+    {Option::WorkbookAndSheetName, QStringLiteral("Option7"), false, OptionGroup::Naming, 144},
+    {Option::ChosenFolder, QStringLiteral("Option8"), true, OptionGroup::Location, 146},
+    {Option::BesideWorkbook, QStringLiteral("Option9"), false, OptionGroup::Location, 148},
 }};
 
 // The names of the program's other settings.

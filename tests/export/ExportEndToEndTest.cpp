@@ -98,10 +98,10 @@ class ExportEndToEnd : public ::testing::Test
         m_controls.option[exportOption].setValue(true);
         m_controls.option[namingOption].setValue(true);
         if (toOutFolder) {
-            m_controls.option[8].setValue(true);
+            m_controls.option[Option::ChosenFolder].setValue(true);
             m_controls.text1.setText(TestEnvironment::windowsPath(m_out) + u'\\');
         } else {
-            m_controls.option[9].setValue(true);
+            m_controls.option[Option::BesideWorkbook].setValue(true);
         }
     }
     QStringList messages() const
@@ -240,7 +240,7 @@ TEST_F(ExportEndToEnd, ActiveSheetNamedAfterTheSheetShownFirst)
     const QString active = Pdf::text(m_out + u"/Tests.pdf"_s);
 
     // The same sheet printed on its own in each-sheet mode holds the same text.
-    m_controls.option[2].setValue(true);
+    m_controls.option[Option::EachSheet].setValue(true);
     m_controls.text1.setText(TestEnvironment::windowsPath(m_env->mkdir(u"each"_s)) + u'\\');
     m_run->PushButton2_Click();
     EXPECT_EQ(pdfsIn(m_env->root() + u"/each"_s), (QStringList{u"Flags.pdf"_s, u"Tests.pdf"_s}));
@@ -943,8 +943,8 @@ TEST_F(LoadAheadEndToEnd, AModeChangedDuringTheWaitLeavesTheRenderingUnused)
     addOds(u"B.fods"_s, {{u"North"_s, {{u"north text"_s}}, true}, {u"South"_s, {{u"south text"_s}}, true}});
     choose(1, 5, true);
     duringFirstWait([&] {
-        m_controls.option[1].setValue(false);
-        m_controls.option[2].setValue(true);
+        m_controls.option[Option::AllSheets].setValue(false);
+        m_controls.option[Option::EachSheet].setValue(true);
     });
 
     m_run->PushButton2_Click();

@@ -44,7 +44,7 @@ class HandOver
     QString book(const QString& name) const { return TestEnvironment::windowsPath(booksHost + u'/' + name); }
     void useOutFolder()
     {
-        controls.option[8].setValue(true);
+        controls.option[Option::ChosenFolder].setValue(true);
         controls.text1.setText(TestEnvironment::windowsPath(outHost) + u'\\');
     }
     void addWorkbook(const QString& windowsPath, const FakeWorkbookLayout& layout)
@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExportHandOverTest, HiddenSheetIsPassedOverAndItsOldFileStays)
 {
     HandOver h;
-    h.controls.option[2].setValue(true);
-    h.controls.option[9].setValue(true);
+    h.controls.option[Option::EachSheet].setValue(true);
+    h.controls.option[Option::BesideWorkbook].setValue(true);
     FakeWorkbookLayout layout;
     layout.sheets = {sheet(u"Shown"_s, 2, 2, u"alpha"_s), sheet(u"Hidden"_s, 4, 4, u"secret"_s, false),
                      sheet(u"Also shown"_s, 2, 2, u"gamma"_s)};

@@ -45,10 +45,10 @@ class ExportHarness
     void setNaming(int option) { controls.option[option].setValue(true); }
     void setOutputFolder(const QString& folder) // Option8 with this folder text
     {
-        controls.option[8].setValue(true);
+        controls.option[Option::ChosenFolder].setValue(true);
         controls.text1.setText(folder);
     }
-    void useWorkbookFolder() { controls.option[9].setValue(true); }
+    void useWorkbookFolder() { controls.option[Option::BesideWorkbook].setValue(true); }
     void addWorkbook(const QString& path, const FakeWorkbookLayout& layout)
     {
         engine.addWorkbook(path, layout);

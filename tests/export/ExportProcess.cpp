@@ -95,9 +95,9 @@ int main(int argc, char* argv[])
     fakes.printers = &printers;
     fakes.engine = &engine;
     FakeForm1Controls controls;
-    controls.option[1].setValue(true); // all sheets into one PDF
-    controls.option[5].setValue(true); // named after the workbook
-    controls.option[8].setValue(true); // in the chosen folder
+    controls.option[Option::AllSheets].setValue(true);
+    controls.option[Option::WorkbookName].setValue(true);
+    controls.option[Option::ChosenFolder].setValue(true);
     controls.text1.setText(TestEnvironment::windowsPath(args[1]) + u'\\');
     for (qsizetype i = 4; i < args.size(); ++i)
         controls.listView1.add(TestEnvironment::windowsPath(args[i]));

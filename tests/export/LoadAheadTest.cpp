@@ -140,8 +140,8 @@ const Scenario kScenarios[] = {
      AllSheets,
      nullptr,
      [](ExportHarness& h) {
-         h.controls.option[1].setValue(false);
-         h.controls.option[2].setValue(true);
+         h.controls.option[Option::AllSheets].setValue(false);
+         h.controls.option[Option::EachSheet].setValue(true);
      },
      {kB, kC}},
     {"APasswordProtectedWorkbookIsReportedAsAlways",

@@ -36,13 +36,13 @@ TEST(OptionsPanel, Option9DisablesTheBoxButKeepsItsText)
     app.controls->text1.setText(QStringLiteral("C:\\Out\\"));
     app.writes().clear();
 
-    app.option(9).setValue(true);
+    app.option(Option::BesideWorkbook).setValue(true);
     EXPECT_FALSE(app.controls->frame2.enabled());
     EXPECT_EQ(app.writes(), (QStringList{QStringLiteral("Option8=False"), QStringLiteral("Option9=True")}));
     EXPECT_EQ(app.controls->text1.text(), QStringLiteral("C:\\Out\\"));
     EXPECT_EQ(app.stored().value(QStringLiteral("Location")), QStringLiteral("C:\\Out\\"));
 
-    app.option(8).setValue(true);
+    app.option(Option::ChosenFolder).setValue(true);
     EXPECT_TRUE(app.controls->frame2.enabled());
     EXPECT_EQ(app.controls->text1.text(), QStringLiteral("C:\\Out\\"));
 }
