@@ -11,6 +11,17 @@ void HeadlessOptionButton::setValue(bool on)
         if (other != this)
             other->m_on = false;
     }
+    if (m_click)
+        m_click();
+}
+
+void HeadlessTextBox::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    if (m_change)
+        m_change();
 }
 
 const HeadlessListView::Item& HeadlessListView::at(int index) const
@@ -70,7 +81,22 @@ int HeadlessListView::indexOf(ListItemId item) const
     return 0;
 }
 
-HeadlessForm1::HeadlessForm1()
+QStringList HeadlessListView::texts() const
+{
+    QStringList out;
+    for (const Item& item : m_items)
+        out.append(item.text);
+    return out;
+}
+
+void HeadlessListView::setTexts(const QStringList& texts)
+{
+    clear();
+    for (const QString& text : texts)
+        add(text);
+}
+
+HeadlessOptionGroups::HeadlessOptionGroups()
 {
     const QList<QList<int>> frames = {{1, 2, 3, 4}, {5, 6, 7}, {8, 9}};
     for (const QList<int>& frame : frames) {
@@ -85,13 +111,9 @@ HeadlessForm1::HeadlessForm1()
     option[8].m_on = true;
 }
 
-Form1Controls HeadlessForm1::controls(ProgressBarControl* progressBar)
+void HeadlessOptionGroups::connect(Form1Events& events)
 {
-    return Form1Controls{window,    listView1,
-                         option[1], option[2],
-                         option[3], option[4],
-                         option[5], option[6],
-                         option[7], option[8],
-                         option[9], text1,
-                         frame2,    progressBar ? *progressBar : progressBar1};
+    for (int i = 1; i <= 9; ++i)
+        option[i].onClick([&events, i] { events.optionClick(i); });
+    text1.onChange([&events] { events.text1Change(); });
 }

@@ -4,10 +4,14 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
-// The main window's controls kept in memory only: they hold what the program sets and answer
-// what it reads, and raise no events, since nobody can click them.
+// The main window's controls kept in memory only: they hold what the program sets, answer
+// what it reads, and keep the controls' promises (an option turned on raises its click, a
+// changed text its change) towards the handlers connected to them. Nobody can click them, so
+// the program's own settings are their only events. Tests extend them with call logs.
 
 class HeadlessWindow : public WindowControl
 {
@@ -21,7 +25,7 @@ class HeadlessWindow : public WindowControl
     void setBackColors(std::uint32_t) override {}
     void loadSkin(const QString&) override {}
 
-  private:
+  protected:
     QString m_caption;
     int m_pointer = MousePointer::Default;
 };
@@ -30,23 +34,31 @@ class HeadlessOptionButton : public OptionButtonControl
 {
   public:
     bool value() const override { return m_on; }
-    // Turning one on turns the others of its frame off, as the frame's buttons do.
+    // Turning one on turns the others of its frame off, as the frame's buttons do, and raises
+    // its click.
     void setValue(bool on) override;
+    // Where its click goes; nowhere when empty.
+    void onClick(std::function<void()> handler) { m_click = std::move(handler); }
 
   private:
-    friend class HeadlessForm1;
+    friend class HeadlessOptionGroups;
     bool m_on = false;
     QList<HeadlessOptionButton*> m_frame;
+    std::function<void()> m_click;
 };
 
 class HeadlessTextBox : public TextBoxControl
 {
   public:
     QString text() const override { return m_text; }
-    void setText(const QString& text) override { m_text = text; }
+    // Raises the change when the text differs.
+    void setText(const QString& text) override;
+    // Where its change goes; nowhere when empty.
+    void onChange(std::function<void()> handler) { m_change = std::move(handler); }
 
   private:
     QString m_text;
+    std::function<void()> m_change;
 };
 
 class HeadlessFrame : public FrameControl
@@ -69,7 +81,7 @@ class HeadlessProgressBar : public ProgressBarControl
 
   private:
     double m_value = 0;
-    QString m_text;
+    QString m_text = QStringLiteral("Progress Bar"); // its caption in the window
 };
 
 class HeadlessListView : public ListViewControl
@@ -96,6 +108,10 @@ class HeadlessListView : public ListViewControl
     void addColumnHeader(const QString&) override {}
     void setColumnWidth(int, int) override {}
 
+    // The texts of all entries, in order; replacing them selects none.
+    QStringList texts() const;
+    void setTexts(const QStringList& texts);
+
   private:
     struct Item
     {
@@ -110,23 +126,44 @@ class HeadlessListView : public ListViewControl
     int m_pointer = MousePointer::Default;
 };
 
-// Every control of the window, with the option buttons in their frames and the options that
-// are on when the window is loaded: all sheets to one PDF, named after the workbook, saved to
-// the folder of the box.
-class HeadlessForm1
+// The option buttons in their three frames, the folder box and its frame: the controls whose
+// events the window's logic handles. The options that are on when the window is loaded: all
+// sheets to one PDF, named after the workbook, saved to the folder of the box.
+class HeadlessOptionGroups
 {
   public:
-    HeadlessForm1();
-    HeadlessForm1(const HeadlessForm1&) = delete;
-    HeadlessForm1& operator=(const HeadlessForm1&) = delete;
+    HeadlessOptionGroups();
+    HeadlessOptionGroups(const HeadlessOptionGroups&) = delete;
+    HeadlessOptionGroups& operator=(const HeadlessOptionGroups&) = delete;
 
-    // The controls, with progressBar in place of the window's own progress bar when given.
-    Form1Controls controls(ProgressBarControl* progressBar = nullptr);
+    // Routes the options' clicks and the box's changes to the window's handlers.
+    void connect(Form1Events& events);
 
-    HeadlessWindow window;
-    HeadlessListView listView1;
     HeadlessOptionButton option[10]; // 1..9
     HeadlessTextBox text1;
     HeadlessFrame frame2;
-    HeadlessProgressBar progressBar1;
 };
+
+// Every control of the window. Window, List and ProgressBar are the headless ones, or tests'
+// versions of them that log what they are asked.
+template <class Window, class List, class ProgressBar> class BasicHeadlessForm1 : public HeadlessOptionGroups
+{
+  public:
+    // The controls, with progressBar in place of the window's own progress bar when given.
+    Form1Controls controls(ProgressBarControl* progressBar = nullptr)
+    {
+        return Form1Controls{window,    listView1,
+                             option[1], option[2],
+                             option[3], option[4],
+                             option[5], option[6],
+                             option[7], option[8],
+                             option[9], text1,
+                             frame2,    progressBar ? *progressBar : progressBar1};
+    }
+
+    Window window;
+    List listView1;
+    ProgressBar progressBar1;
+};
+
+using HeadlessForm1 = BasicHeadlessForm1<HeadlessWindow, HeadlessListView, HeadlessProgressBar>;

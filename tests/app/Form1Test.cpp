@@ -11,11 +11,11 @@ TEST(Form1, FirstStartWithoutSettings)
     AppHarness app;
     app.start();
 
-    EXPECT_TRUE(app.option(1).on);
-    EXPECT_TRUE(app.option(5).on);
-    EXPECT_TRUE(app.option(8).on);
+    EXPECT_TRUE(app.option(1).value());
+    EXPECT_TRUE(app.option(5).value());
+    EXPECT_TRUE(app.option(8).value());
     for (int i : {2, 3, 4, 6, 7, 9})
-        EXPECT_FALSE(app.option(i).on) << "Option" << i;
+        EXPECT_FALSE(app.option(i).value()) << "Option" << i;
     EXPECT_EQ(app.controls->text1.text(), kDesktop + u'\\');
     EXPECT_TRUE(app.controls->frame2.enabled());
     EXPECT_TRUE(app.messages().isEmpty());
@@ -51,7 +51,7 @@ TEST(Form1, SecondStartRestoresWhatTheFirstLeft)
 
     app.start();
     for (int i = 1; i <= 9; ++i)
-        EXPECT_EQ(app.option(i).on, i == 3 || i == 6 || i == 9) << "Option" << i;
+        EXPECT_EQ(app.option(i).value(), i == 3 || i == 6 || i == 9) << "Option" << i;
     EXPECT_EQ(app.controls->text1.text(), QStringLiteral("D:\\Out\\"));
     EXPECT_FALSE(app.controls->frame2.enabled());
     EXPECT_TRUE(app.messages().isEmpty());
@@ -63,8 +63,8 @@ TEST(Form1, StoredOption9DisablesTheOutputFolder)
     app.stored().insert(QStringLiteral("Option8"), QStringLiteral("False"));
     app.stored().insert(QStringLiteral("Option9"), QStringLiteral("True"));
     app.start();
-    EXPECT_TRUE(app.option(9).on);
-    EXPECT_FALSE(app.option(8).on);
+    EXPECT_TRUE(app.option(9).value());
+    EXPECT_FALSE(app.option(8).value());
     EXPECT_FALSE(app.controls->frame2.enabled());
 }
 
@@ -81,11 +81,11 @@ TEST(Form1, UnreadableOptionIsReportedAndStartUpGoesOn)
     EXPECT_EQ(m.title, QStringLiteral("Application Error"));
     EXPECT_TRUE(m.text.startsWith(QStringLiteral("Type mismatch\r\n")));
     // Option1 keeps its design state; nothing wrote the group, so the bad text stays.
-    EXPECT_TRUE(app.option(1).on);
+    EXPECT_TRUE(app.option(1).value());
     EXPECT_EQ(app.stored().value(QStringLiteral("Option6")), QStringLiteral("abc"));
     // The remaining steps ran.
     EXPECT_EQ(app.controls->text1.text(), kDesktop + u'\\');
-    EXPECT_TRUE(app.option(5).on);
+    EXPECT_TRUE(app.option(5).value());
     EXPECT_TRUE(app.controls->frame2.enabled());
 }
 
@@ -96,8 +96,8 @@ TEST(Form1, UnreadableOptionIsOverwrittenByTheNextStepOfItsGroup)
     app.stored().insert(QStringLiteral("Option2"), QStringLiteral("True"));
     app.start();
     EXPECT_EQ(app.messages().size(), 1);
-    EXPECT_TRUE(app.option(2).on);
-    EXPECT_FALSE(app.option(1).on);
+    EXPECT_TRUE(app.option(2).value());
+    EXPECT_FALSE(app.option(1).value());
     EXPECT_EQ(app.stored().value(QStringLiteral("Option6")), QStringLiteral("False"));
 }
 
@@ -114,7 +114,7 @@ TEST(Form1, StoredNumbersTurnOptionsOnAndOff)
         app.stored().insert(QStringLiteral("Option2"),
                             c.on ? QStringLiteral("False") : QStringLiteral("True"));
         app.start();
-        EXPECT_EQ(app.option(1).on, c.on) << QString::fromUtf16(c.stored).toStdString();
+        EXPECT_EQ(app.option(1).value(), c.on) << QString::fromUtf16(c.stored).toStdString();
         EXPECT_TRUE(app.messages().isEmpty());
     }
 }
@@ -139,9 +139,9 @@ TEST(Form1, Option7IsRemembered)
     EXPECT_EQ(app.writes(), (QStringList{QStringLiteral("Option4=False"), QStringLiteral("Option5=False"),
                                          QStringLiteral("Option7=True")}));
     app.start();
-    EXPECT_TRUE(app.option(7).on);
-    EXPECT_FALSE(app.option(5).on);
-    EXPECT_FALSE(app.option(6).on);
+    EXPECT_TRUE(app.option(7).value());
+    EXPECT_FALSE(app.option(5).value());
+    EXPECT_FALSE(app.option(6).value());
 }
 
 TEST(Form1, NoDesktopNeededWhenAFolderIsStored)
@@ -162,7 +162,7 @@ TEST(Form1, NoDesktopOnFirstStartIsReportedAtLine140)
     ASSERT_EQ(app.messages().size(), 1);
     EXPECT_TRUE(app.messages().first().text.contains(QStringLiteral("Form_Load at line 140\r\r")));
     EXPECT_EQ(app.controls->text1.text(), QString());
-    EXPECT_TRUE(app.option(8).on);
+    EXPECT_TRUE(app.option(8).value());
 }
 
 TEST(Form1, FilesBesideTheProgramChangeTheLook)

@@ -236,7 +236,7 @@ TEST_P(ExportPaths, NamesPlacesAndPrintsEveryWorkbook)
     EXPECT_EQ(h.controls.progressBar1.texts,
               (QStringList{u"Processing: Q1.report.xlsx"_s, u"Processing: Bücher & Co #1.xlsx"_s,
                            u"Progress Bar"_s}));
-    EXPECT_EQ(h.controls.window.pointer, MousePointer::Default);
+    EXPECT_EQ(h.controls.window.mousePointer(), MousePointer::Default);
     EXPECT_FALSE(h.run->ExportInProgress());
 }
 
@@ -375,13 +375,13 @@ TEST(ExportRunTest, ProgressShowsTheShareOfWorkbooksReached)
     QList<int> pointersDuringRun;
     h.engine.onCall = [&](const QString& line) {
         if (!line.startsWith(u"#0 "_s)) // the look for the user's own instance comes first
-            pointersDuringRun.append(h.controls.window.pointer);
+            pointersDuringRun.append(h.controls.window.mousePointer());
     };
     h.click();
 
     expectProgress(h.controls.progressBar1.values, {33.333333333, 66.666666667, 100.0, 0.0});
-    EXPECT_EQ(h.controls.progressBar1.m_text, u"Progress Bar"_s);
-    EXPECT_EQ(h.controls.window.pointer, MousePointer::Default);
+    EXPECT_EQ(h.controls.progressBar1.text(), u"Progress Bar"_s);
+    EXPECT_EQ(h.controls.window.mousePointer(), MousePointer::Default);
     for (int p : pointersDuringRun)
         ASSERT_EQ(p, MousePointer::Hourglass);
 }

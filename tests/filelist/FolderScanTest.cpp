@@ -195,7 +195,7 @@ TEST_F(FolderScanTest, UnreadableAttributesAreReportedAndTheFileAdded)
     EXPECT_EQ(list.texts(), paths({"top\\B\\b.xlsx"}));
     EXPECT_EQ(reporter.lines(),
               QStringList{QStringLiteral("75|in Quennet2021/08/31.Form1.PushButton4_Click |126")});
-    EXPECT_EQ(window.pointer, MousePointer::Default);
+    EXPECT_EQ(window.mousePointer(), MousePointer::Default);
 }
 
 TEST_F(FolderScanTest, AFolderWithoutMatchesAddsNothingAndSaysNothing)

@@ -165,7 +165,7 @@ TEST_F(ListEditingTest, ClearListEmptiesALongListWithoutAQuestion)
 
 TEST_F(ListEditingTest, NothingIsEditedWhileTheWindowIsBusy)
 {
-    window.pointer = MousePointer::Hourglass;
+    window.presetPointer(MousePointer::Hourglass);
     list.setTexts(texts("A B C"));
     list.select(2);
     editing.PushButton3_Click();
@@ -181,7 +181,7 @@ TEST_F(ListEditingTest, NothingIsEditedWhileTheWindowIsBusy)
     for (HoverTarget target : {HoverTarget::PushButton1, HoverTarget::Frame1, HoverTarget::Window})
         editing.MouseMoveOver(target);
     editing.ListView1_MouseMove(1, 1);
-    EXPECT_EQ(window.pointer, MousePointer::Hourglass);
+    EXPECT_EQ(window.mousePointer(), MousePointer::Hourglass);
     EXPECT_TRUE(window.pointerHistory.isEmpty());
 }
 
@@ -200,13 +200,13 @@ TEST_F(ListEditingTest, HoverShowsTheHandOverButtonsOnly)
         {HoverTarget::Window, 0},       {HoverTarget::List, 0},
     };
     for (const auto& row : rows) {
-        window.pointer = row.pointer == 99 ? 0 : 99; // start from the other pointer
+        window.presetPointer(row.pointer == 99 ? 0 : 99); // start from the other pointer
         editing.MouseMoveOver(row.target);
-        EXPECT_EQ(window.pointer, row.pointer) << int(row.target);
+        EXPECT_EQ(window.mousePointer(), row.pointer) << int(row.target);
     }
-    window.pointer = MousePointer::Custom;
+    window.presetPointer(MousePointer::Custom);
     editing.ListView1_MouseMove(5, 5);
-    EXPECT_EQ(window.pointer, MousePointer::Default);
+    EXPECT_EQ(window.mousePointer(), MousePointer::Default);
 }
 
 // One step of a drag: a button press, an entry click on a row, a move over a row with the
@@ -343,29 +343,29 @@ TEST_F(ListEditingTest, DraggingSwapsTextsUnderThePointer)
 TEST_F(ListEditingTest, TheListShowsTheDragPictureFromClickToRelease)
 {
     list.setTexts(texts("A B"));
-    list.pointer = MousePointer::Default;
+    list.setMousePointer(MousePointer::Default);
     editing.ListView1_MouseDown();
     EXPECT_TRUE(editing.dragButtonDown());
     list.select(1);
     editing.ListView1_ItemClick();
-    EXPECT_EQ(list.pointer, MousePointer::Custom);
+    EXPECT_EQ(list.mousePointer(), MousePointer::Custom);
     EXPECT_EQ(list.mouseIcon, ui.appFolder + QStringLiteral("\\drag.ico"));
     EXPECT_EQ(list.oleDragMode, 0);
     EXPECT_EQ(editing.dragItem(), list.itemAt(1));
     editing.ListView1_MouseUp();
     EXPECT_FALSE(editing.dragButtonDown());
-    EXPECT_EQ(list.pointer, MousePointer::Arrow);
+    EXPECT_EQ(list.mousePointer(), MousePointer::Arrow);
 }
 
 TEST_F(ListEditingTest, AMissingDragPictureKeepsThePointerButStillDrags)
 {
     QFile::remove(appDir.path() + QStringLiteral("/drag.ico"));
     list.setTexts(texts("A B"));
-    list.pointer = MousePointer::Arrow;
+    list.setMousePointer(MousePointer::Arrow);
     editing.ListView1_MouseDown();
     list.select(1);
     editing.ListView1_ItemClick();
-    EXPECT_EQ(list.pointer, MousePointer::Arrow);
+    EXPECT_EQ(list.mousePointer(), MousePointer::Arrow);
     EXPECT_TRUE(list.mouseIcon.isEmpty());
     editing.ListView1_MouseMove(4, list.rowHeight + 2);
     EXPECT_EQ(list.texts(), texts("B A"));

@@ -57,7 +57,7 @@ class AppHarness
         return *form;
     }
 
-    FakeOptionButton& option(int i) { return controls->option[i]; }
+    HeadlessOptionButton& option(int i) { return controls->option[i]; }
     QHash<QString, QString>& stored() { return services.memorySettings.values; }
     QStringList& writes() { return services.memorySettings.writes; }
     QList<ShownMessage>& messages() { return services.ui.messages; }
