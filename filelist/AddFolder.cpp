@@ -16,6 +16,26 @@ bool AddFolder::isListedFolder(const QString& path)
            (info.attributes != kHiddenSystemFolder && info.attributes != kHiddenSystemFolderLink);
 }
 
+QList<FolderIdentity> AddFolder::identitiesOnPath(const QString& folder)
+{
+    QList<FolderIdentity> identities;
+    for (qsizetype i = 0; i < folder.size(); ++i) {
+        if (folder.at(i) != u'\\' && folder.at(i) != u'/')
+            continue;
+        if (const std::optional<FolderIdentity> id = m_fs.folderIdentity(folder.left(i + 1)))
+            identities.append(*id);
+    }
+    if (const std::optional<FolderIdentity> id = m_fs.folderIdentity(folder))
+        identities.append(*id); // a folder text without its trailing separator
+    return identities;
+}
+
+bool AddFolder::leadsBack(const QString& subFolder, const QList<FolderIdentity>& onPath)
+{
+    const std::optional<FolderIdentity> id = m_fs.folderIdentity(subFolder);
+    return id && onPath.contains(*id);
+}
+
 void AddFolder::GetSubDirectories2016(QStringList& folders, bool recurse)
 {
     // Two handlers, one armed at a time. The report handler shows the error and goes on with the
@@ -74,13 +94,19 @@ void AddFolder::GetSubDirectories2016(QStringList& folders, bool recurse)
             QStringList subFolders;
             if (!step(118, [&] { subFolders = m_fs.subFolderNames(v); }))
                 return;
+            std::optional<QList<FolderIdentity>> onPath; // looked up at the first sub-folder
             for (const QString& name : subFolders) {
                 if (!step(120, [&] { m_ui.processEvents(); }))
                     return;
                 if (name.size() >= kMaxPathLength || HasUnsafeCharacters(name) || name.contains(u'?') ||
                     name == u"." || name == u"..")
                     continue;
-                found.append(v + name + u'\\');
+                const QString sub = v + name + u'\\';
+                if (!onPath)
+                    onPath = identitiesOnPath(v);
+                if (leadsBack(sub, *onPath))
+                    continue;
+                found.append(sub);
             }
         }();
         // After a removal the entry that followed V has moved into V's place.

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class ErrorReporter;
 class FileSystem;
+struct FolderIdentity;
 class Ui;
 
 // Folder browsing and scanning, shared by the folder scan, folder drops and the sample files.
@@ -22,8 +24,10 @@ class AddFolder
 
     // Appends to folders every accepted sub-folder of its entries, level by level (all children
     // first, then all grandchildren, ...), each ending in "\". Hidden system folders are neither
-    // searched nor listed; an entry whose sub-folders cannot be listed because access is denied
-    // or it has vanished is removed from folders. Errors are reported, never raised.
+    // searched nor listed, nor is a sub-folder that is a folder on its own path (a link back to
+    // its parent, an ancestor or the drive root), so a tree with a link loop ends; a link to any
+    // other folder is searched under its own name; an entry whose sub-folders cannot be listed because access
+    // is denied or it has vanished is removed from folders. Errors are reported, never raised.
     void GetSubDirectories2016(QStringList& folders, bool recurse);
 
     // The names of the files of folder (with or without a trailing "\") that match pattern and
@@ -40,6 +44,10 @@ class AddFolder
 
   private:
     bool isListedFolder(const QString& path);
+    // The identities of folder and of every folder on its path, up to the drive root.
+    QList<FolderIdentity> identitiesOnPath(const QString& folder);
+    // True when subFolder is one of the folders whose identities are given.
+    bool leadsBack(const QString& subFolder, const QList<FolderIdentity>& onPath);
 
     FileSystem& m_fs;
     Ui& m_ui;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The Windows file operations the program relies on, on Windows path text. Implementations
 // map paths and attributes onto the host and raise RunTimeError with the runtime's numbers:
@@ -21,6 +22,15 @@ struct FolderInfo
 {
     int attributes = 0;
     bool isRootFolder = false;
+};
+
+// Which folder a path names, links followed: two paths name the same folder exactly when their
+// identities are equal (the host's device and inode numbers).
+struct FolderIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };
 
 class FileSystem
@@ -53,4 +63,12 @@ class FileSystem
     // The names of a folder's sub-folders, in the host's order. Raises 70 when the folder
     // cannot be listed and 76 when it has vanished.
     virtual QStringList subFolderNames(const QString& path) = 0;
+    // The identity of the folder the path names, links followed; nothing when it names no
+    // folder or cannot be examined. Raises nothing. A file system that cannot tell gives
+    // nothing for every path.
+    virtual std::optional<FolderIdentity> folderIdentity(const QString& path)
+    {
+        (void)path;
+        return std::nullopt;
+    }
 };

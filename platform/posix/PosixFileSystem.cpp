@@ -568,3 +568,14 @@ QStringList PosixFileSystem::subFolderNames(const QString& path)
     sortNames(names);
     return names;
 }
+
+std::optional<FolderIdentity> PosixFileSystem::folderIdentity(const QString& path)
+{
+    const std::optional<QByteArray> host = path.isEmpty() ? std::nullopt : hostPathOf(path);
+    if (!host)
+        return std::nullopt;
+    struct stat st;
+    if (::stat(host->constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return FolderIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}

@@ -8,6 +8,7 @@
 #include "support/FakeUi.h"
 #include "support/ScriptNames.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,22 +73,50 @@ TEST_F(AddFolderTest, ListsSubFoldersLevelByLevelLeavingOutHiddenSystemAndUnsafe
     EXPECT_TRUE(ui.processEventsCalls > 0);
 }
 
-TEST_F(AddFolderTest, ALinkLoopEndsAtTheLengthLimit)
+TEST_F(AddFolderTest, ALinkBackToAFolderOnItsOwnPathIsNeitherSearchedNorListed)
 {
-    // Deep enough that the length limit, not the host's limit on links in one path, ends it.
-    const QString ring = QString(100, u'x') + u'/' + QString(60, u'y') + QStringLiteral("/ring");
-    tree.dir(ring);
-    tree.symlink(ring + QStringLiteral("/loop"), QStringLiteral("."));
-    tree.file(ring + QStringLiteral("/book.xls"));
+    tree.file(QStringLiteral("a/book.xls"));
+    tree.dir(QStringLiteral("b/deep"));
+    const struct
+    {
+        const char* name;
+        const char* link; // below the root
+        QString target;   // as the link holds it
+        std::initializer_list<const char*> expected;
+    } cases[] = {
+        {"relative link to the parent", "a/up", QStringLiteral(".."), {"", "a", "b", "b\\deep"}},
+        {"relative link to itself", "a/dot", QStringLiteral("."), {"", "a", "b", "b\\deep"}},
+        {"absolute link to its own folder",
+         "a/abs",
+         tree.host(QStringLiteral("a")),
+         {"", "a", "b", "b\\deep"}},
+        {"absolute link to the picked folder",
+         "b/deep/home",
+         tree.host(QString()),
+         {"", "a", "b", "b\\deep"}},
+        {"link to the drive root", "a/drive_z", QStringLiteral("/"), {"", "a", "b", "b\\deep"}},
+        {"link to a sibling, searched under both names",
+         "a/sib",
+         QStringLiteral("../b"),
+         {"", "a", "b", "a\\sib", "b\\deep", "a\\sib\\deep"}},
+        {"link into a sibling that links back",
+         "b/deep/back",
+         tree.host(QStringLiteral("b")),
+         {"", "a", "b", "b\\deep"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.symlink(QString::fromLatin1(c.link), c.target);
+        EXPECT_EQ(subDirectoriesOf(QString()), folders(c.expected));
+        EXPECT_TRUE(reporter.lines().isEmpty()) << qPrintable(reporter.lines().join(u'\n'));
+        ASSERT_TRUE(QFile::remove(tree.host(QString::fromLatin1(c.link))));
+    }
 
-    QStringList expected{tree.win(ring) + u'\\'};
-    while (expected.last().size() < AddFolder::kMaxPathLength)
-        expected.append(expected.last() + QStringLiteral("loop\\"));
-    ASSERT_GT(expected.size(), 5);
-    // The first path at the limit is still listed as a folder; nothing below it is looked at.
-    QStringList list{expected.first()};
-    addFolder.GetSubDirectories2016(list, true);
-    EXPECT_EQ(list, expected);
+    // Two siblings linking to each other: each is searched once under the other's name.
+    tree.symlink(QStringLiteral("a/tob"), QStringLiteral("../b"));
+    tree.symlink(QStringLiteral("b/toa"), QStringLiteral("../a"));
+    EXPECT_EQ(subDirectoriesOf(QString()),
+              folders({"", "a", "b", "a\\tob", "b\\deep", "b\\toa", "a\\tob\\deep"}));
 }
 
 struct GuardCase

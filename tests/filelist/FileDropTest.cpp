@@ -78,6 +78,18 @@ TEST_F(FileDropTest, AFolderAddsEveryFileOfItsTree)
     EXPECT_TRUE(reporter.lines().isEmpty());
 }
 
+TEST_F(FileDropTest, ADroppedTreeWithLinksBackUpItEnds)
+{
+    tree.symlink(QStringLiteral("d/sub/up"), QStringLiteral(".."));
+    tree.symlink(QStringLiteral("d/sub/deeper/abs"), tree.host(QStringLiteral("d/sub/deeper")));
+    tree.symlink(QStringLiteral("d/root"), QStringLiteral("/"));
+    tree.symlink(QStringLiteral("d/toE"), tree.host(QStringLiteral("e")));
+    drop(paths({"d"}));
+    EXPECT_EQ(list.texts(), paths({"d\\Book1.xlsx", "d\\h35.xlsx", "d\\notes.txt", "d\\sub\\x.xlsx",
+                                   "d\\toE\\e.xls", "d\\sub\\deeper\\y.doc"}));
+    EXPECT_TRUE(reporter.lines().isEmpty());
+}
+
 TEST_F(FileDropTest, SeveralObjectsKeepTheirOrder)
 {
     drop(paths({"e", "loose\\readme.txt", "d\\sub"}));

@@ -182,6 +182,21 @@ TEST_F(FolderScanTest, ScanningTwiceListsTwice)
               paths({"top\\a\\a1.xlsx", "top\\a\\deep\\d.xlsx", "top\\a\\a1.xlsx", "top\\a\\deep\\d.xlsx"}));
 }
 
+TEST_F(FolderScanTest, LinksBackUpTheTreeEndTheScanAndLinksAcrossAreSearchedUnderTheirName)
+{
+    tree.symlink(QStringLiteral("top/a/up"), QStringLiteral(".."));
+    tree.symlink(QStringLiteral("top/a/deep/self"), tree.host(QStringLiteral("top/a/deep")));
+    tree.symlink(QStringLiteral("top/B/drive_z"), QStringLiteral("/"));
+    tree.symlink(QStringLiteral("top/B/toA"), QStringLiteral("../a"));
+    scan(QStringLiteral("xlsx"), tree.win(QStringLiteral("top\\a")) + u'\\'); // as a drive root is picked
+    EXPECT_EQ(list.texts(), paths({"top\\a\\a1.xlsx", "top\\a\\deep\\d.xlsx"}));
+    list.clear();
+    scan(QStringLiteral("xlsx"), tree.win(QStringLiteral("top\\B")));
+    EXPECT_EQ(list.texts(), paths({"top\\B\\b.xlsx", "top\\B\\toA\\a1.xlsx", "top\\B\\toA\\deep\\d.xlsx"}));
+    EXPECT_TRUE(reporter.lines().isEmpty()) << qPrintable(reporter.lines().join(u'\n'));
+    EXPECT_EQ(window.mousePointer(), MousePointer::Default);
+}
+
 TEST_F(FolderScanTest, APickedHiddenSystemFolderKeepsItsOwnFiles)
 {
     scan(QStringLiteral("xlsx"), tree.win(QStringLiteral("top\\sys")));

@@ -94,3 +94,13 @@ QStringList FailingFileSystem::subFolderNames(const QString& path)
     check(Op::SubFolderNames, path);
     return m_inner.subFolderNames(path);
 }
+
+std::optional<::FolderIdentity> FailingFileSystem::folderIdentity(const QString& path)
+{
+    try {
+        check(Op::FolderIdentity, path);
+    } catch (const RunTimeError&) {
+        return std::nullopt;
+    }
+    return m_inner.folderIdentity(path);
+}

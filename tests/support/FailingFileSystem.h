@@ -20,7 +20,8 @@ class FailingFileSystem : public FileSystem
         ListDirectory,
         CanOpen,
         GetFolder,
-        SubFolderNames
+        SubFolderNames,
+        FolderIdentity
     };
 
     explicit FailingFileSystem(FileSystem& inner) : m_inner(inner) {}
@@ -39,6 +40,8 @@ class FailingFileSystem : public FileSystem
     bool canOpen(const QString& path) override;
     FolderInfo getFolder(const QString& path) override;
     QStringList subFolderNames(const QString& path) override;
+    // A failure marked for it gives nothing, as a folder that cannot be examined does.
+    std::optional<::FolderIdentity> folderIdentity(const QString& path) override;
 
   private:
     struct Rule

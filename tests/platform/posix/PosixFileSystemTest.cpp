@@ -427,6 +427,32 @@ TEST_F(PosixFileSystemTest, SubFolderNamesAreSortedAndIncludeLinkedFolders)
               ErrorNumber::PathNotFound);
 }
 
+TEST_F(PosixFileSystemTest, AFolderReachedThroughLinksHasOneIdentity)
+{
+    tree.dir(QStringLiteral("a/b"));
+    tree.dir(QStringLiteral("c"));
+    tree.file(QStringLiteral("a/book.xls"));
+    tree.symlink(QStringLiteral("a/b/up"), QStringLiteral(".."));
+    tree.symlink(QStringLiteral("a/abs"), tree.host(QStringLiteral("a")));
+    tree.symlink(QStringLiteral("a/top"), QStringLiteral("/"));
+    tree.symlink(QStringLiteral("a/gone"), tree.host(QStringLiteral("nothing")));
+    const auto id = [&](const char* relative) {
+        return fs.folderIdentity(tree.win(QString::fromUtf8(relative)));
+    };
+    ASSERT_TRUE(id("a").has_value());
+    EXPECT_EQ(id("a\\b\\up"), id("a"));
+    EXPECT_EQ(fs.folderIdentity(tree.win(QStringLiteral("a\\b\\up")) + u'\\'), id("a"));
+    EXPECT_EQ(id("a\\abs"), id("a"));
+    EXPECT_EQ(id("a\\top"), fs.folderIdentity(QStringLiteral("C:\\")));
+    EXPECT_NE(id("a\\b"), id("a"));
+    EXPECT_NE(id("c"), id("a"));
+    for (const char* none : {"a\\book.xls", "a\\gone", "nothing"}) {
+        SCOPED_TRACE(none);
+        EXPECT_FALSE(id(none).has_value());
+    }
+    EXPECT_FALSE(fs.folderIdentity(QStringLiteral("D:\\")).has_value());
+}
+
 TEST_F(PosixFileSystemTest, RefusedListingsRaisePermissionDenied)
 {
     tree.file(QStringLiteral("closed/inner/book.xls"));
