@@ -166,6 +166,12 @@ TEST_F(CommandLine, ExportsAsTheOptionsSay)
          0,
          2,
          0},
+        {"links back up a searched tree end the search; a link across is searched under its name",
+         {u"--export"_s, u"--to"_s, u"out"_s, u"loops"_s},
+         {u"out/Book1.pdf"_s, u"out/any_sheets.pdf"_s},
+         0,
+         2,
+         0},
         {"a workbook that cannot be opened fails the run, the others are made",
          {u"--export"_s, u"--to"_s, u"out"_s, u"bad/password.xls"_s, u"in/Book1.xlsx"_s},
          {u"out/Book1.pdf"_s},
@@ -173,6 +179,15 @@ TEST_F(CommandLine, ExportsAsTheOptionsSay)
          2,
          1},
     };
+    // A tree with links back to itself, its parent and the root, and one to a folder elsewhere.
+    QFile::copy(kFixtures + u"/Book1.xlsx"_s, env.mkdir(u"loops/deep"_s) + u"/../Book1.xlsx"_s);
+    for (const auto& [link, target] :
+         {std::pair{u"loops/up"_s, u".."_s}, std::pair{u"loops/deep/abs"_s, env.root() + u"/loops/deep"_s},
+          std::pair{u"loops/deep/z"_s, u"/"_s}, std::pair{u"loops/across"_s, u"../in/sub"_s}})
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                            QFile::encodeName(env.root() + u'/' + link).constData()),
+                  0)
+            << link.toStdString();
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& pdf : pdfs())
