@@ -1,5 +1,6 @@
 #include "printer/PdfWriter.h"
 
+#include "platform/AbruptEnd.h"
 #include "platform/HostPath.h"
 #include "platform/Registry.h"
 #include "platform/RunTimeError.h"
@@ -78,6 +79,8 @@ void printJob(Registry& registry, const QString& jobFile, const QString& documen
         throw printerError(
             QStringLiteral("the print job of \"%1\" is not a PDF document.").arg(documentName));
 
+    // An abrupt end of the program waits for the file to be in place (or its copy gone).
+    const AbruptEnd::Hold hold;
     QSaveFile out(*host);
     if (!out.open(QIODevice::WriteOnly))
         throw accessError(out.errorString());
