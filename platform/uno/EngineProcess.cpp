@@ -1,5 +1,7 @@
 #include "platform/uno/EngineProcess.h"
 
+#include "platform/AbruptEnd.h"
+#include "platform/uno/JobFolders.h"
 #include "platform/uno/StalePipes.h"
 #include "platform/uno/UnoSupport.h"
 
@@ -20,6 +22,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -83,8 +86,14 @@ EngineProcess::~EngineProcess()
 {
     if (m_pid > 0)
         stop(std::chrono::seconds(3));
+    removeJobFolder();
+}
+
+void EngineProcess::removeJobFolder()
+{
     if (!m_jobFolder.isEmpty())
         QDir(m_jobFolder).removeRecursively();
+    m_jobFolder.clear();
 }
 
 void EngineProcess::ensureRunning()
@@ -119,6 +128,7 @@ void EngineProcess::reap(bool wait)
         ::kill(m_pid, SIGKILL);
     }
     // Gone (or not ours any more): forget it, and the pipe it can no longer serve.
+    AbruptEnd::forget(m_pid);
     m_watchdog.forget();
     m_pid = -1;
     m_desktop.clear();
@@ -159,12 +169,20 @@ void EngineProcess::stop(std::chrono::milliseconds grace)
 QString EngineProcess::jobFolder()
 {
     if (m_jobFolder.isEmpty() || !QFileInfo(m_jobFolder).isDir()) {
-        QString base = QDir::tempPath() + QStringLiteral("/orvelle-jobs-") + randomHex(8);
-        if (!QDir().mkpath(base) || !ownedPrivateFolder(base))
+        // Those of programs that were killed outright go first.
+        static std::once_flag orphansRemoved;
+        std::call_once(orphansRemoved, [] { JobFolders::removeOrphans(); });
+        const QString folder = JobFolders::create();
+        if (folder.isEmpty())
             throw RunTimeError::pathFileAccessError();
-        m_jobFolder = base;
+        m_jobFolder = folder;
     }
     return m_jobFolder;
+}
+
+QString EngineProcess::engineTempFolder()
+{
+    return jobFolder() + QStringLiteral("/engine-tmp");
 }
 
 qint64 EngineProcess::residentKiB() const
@@ -246,12 +264,21 @@ pid_t EngineProcess::spawn()
     argv.push_back(nullptr);
 
     // The engine must not join the desktop session (it would be restored at the next login).
+    // Its own temporary files (copies of what it loads, some as large as the workbook) go into
+    // the job folder, which goes when the program ends, however the engine ended.
+    const QString tempFolder = engineTempFolder();
+    if (!QDir().mkpath(tempFolder))
+        throw engineStartError(QStringLiteral("its temporary folder %1 cannot be made.").arg(tempFolder));
+    const QByteArray temp = QFile::encodeName(tempFolder);
     std::vector<QByteArray> envStore;
     for (char** e = environ; e && *e; ++e) {
-        if (std::strncmp(*e, "SESSION_MANAGER=", 16) == 0)
+        if (std::strncmp(*e, "SESSION_MANAGER=", 16) == 0 || std::strncmp(*e, "TMPDIR=", 7) == 0 ||
+            std::strncmp(*e, "TMP=", 4) == 0 || std::strncmp(*e, "TEMP=", 5) == 0)
             continue;
         envStore.emplace_back(*e);
     }
+    for (const char* name : {"TMPDIR=", "TMP=", "TEMP="})
+        envStore.emplace_back(QByteArray(name) + temp);
     std::vector<char*> envp;
     for (auto& e : envStore)
         envp.push_back(e.data());
@@ -289,6 +316,7 @@ pid_t EngineProcess::spawn()
     if (pid < 0)
         throw engineStartError(QString::fromLocal8Bit(std::strerror(errno)));
     ::setpgid(pid, pid);
+    AbruptEnd::killOnAbruptEnd(pid);
     return pid;
 }
 
@@ -302,6 +330,7 @@ std::optional<int> EngineProcess::connect(std::chrono::steady_clock::time_point 
         int status = 0;
         const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
         if (r == m_pid) {
+            AbruptEnd::forget(m_pid);
             m_pid = -1;
             ::unlink(pipe.constData());
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -335,6 +364,9 @@ std::optional<int> EngineProcess::connect(std::chrono::steady_clock::time_point 
 void EngineProcess::start()
 {
     kill();
+    // What an engine that crashed left in its temporary folder is of no use to the next one.
+    if (!m_jobFolder.isEmpty())
+        QDir(engineTempFolder()).removeRecursively();
     if (!QFileInfo(m_settings.officeProgramDir + QStringLiteral("/soffice.bin")).isExecutable())
         throw engineStartError(QStringLiteral("LibreOffice Calc is not installed (%1 holds no soffice.bin).")
                                    .arg(m_settings.officeProgramDir));

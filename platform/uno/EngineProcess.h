@@ -46,7 +46,11 @@ class EngineProcess
     bool headless() const { return m_headless; }
     // Changes with every start, so objects of an earlier process can tell that they are stale.
     quint64 generation() const { return m_generation; }
+    // The private folder of this process's print jobs and of the engine's own temporary files
+    // (made on first use); removed when this object goes.
     QString jobFolder();
+    // Removes the job folder now (a later job makes a new one).
+    void removeJobFolder();
     // Resident memory of the office process in KiB (0 when it does not run).
     qint64 residentKiB() const;
 
@@ -89,6 +93,7 @@ class EngineProcess
     // Connects to the process just spawned; returns its exit code when it ended instead.
     std::optional<int> connect(std::chrono::steady_clock::time_point giveUp);
     void reap(bool wait);
+    QString engineTempFolder();
 
     EngineProcessSettings m_settings;
     bool m_headless = true;

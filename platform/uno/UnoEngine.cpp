@@ -118,6 +118,7 @@ void UnoEngine::shutdown()
     m_state->documents.clear();
     // Instances still held elsewhere find their engine gone.
     process.stop(std::chrono::seconds(3));
+    process.removeJobFolder();
 }
 
 qint64 UnoEngine::enginePid() const
