@@ -92,7 +92,7 @@ void ExportRun::run(Trap& trap)
     m_count = 0;
     if (trap.step(112, [&] { count = c.listView1.count(); })) {
         m_count = count;
-        for (int counter = 1; counter <= count; ++counter)
+        for (int counter = 1; counter <= count && !m_stopRequested; ++counter)
             exportWorkbook(trap, counter); // 336: next workbook
     } else {
         // The loop's head failed: its body runs once, then its Next fails and the loop is left.
@@ -104,6 +104,8 @@ void ExportRun::run(Trap& trap)
     trap.step(340, [&] { c.window.setMousePointer(MousePointer::Default); });
     trap.step(338, [&] { c.progressBar1.setValue(0); });
     trap.step(342, [&] { c.progressBar1.setText(kProgressBarText); });
+    if (m_stopRequested)
+        return;
     // A block choice cancelled on the last workbook leaves its message as the last word.
     if (trap.test(346, [&] { return m_rangeCancelled; }))
         return;

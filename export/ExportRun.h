@@ -34,6 +34,11 @@ class ExportRun
     void PushButton2_Click();
 
     bool ExportInProgress() const { return m_exportInProgress; }
+    // Asks the run to end where it next yields between two workbooks: the workbook under way is
+    // finished, no later one is started, and "Done." is not said. The command line asks this
+    // when it is told to end; the window never does (closing it ends the program at once).
+    void requestStop() { m_stopRequested = true; }
+    bool stopRequested() const { return m_stopRequested; }
     bool RangeCancelled() const { return m_rangeCancelled; }
 
   private:
@@ -89,6 +94,7 @@ class ExportRun
 
     bool m_exportInProgress = false;
     bool m_rangeCancelled = false;
+    bool m_stopRequested = false;
 
     // The run's variables, kept between workbooks as the handler's locals are.
     QString m_sourcePath;
