@@ -144,7 +144,9 @@ QString CommandLineExport::helpText()
         "A PATH that is a folder is searched with all its sub-folders. An existing PDF of the\n"
         "same name is replaced. Your remembered window settings are neither read nor changed.\n"
         "\n"
-        "Exit status: 0 every workbook made its PDFs, 1 some failed, 2 usage error.\n"
+        "Exit status: 0 every workbook made its PDFs, 1 some failed, 2 usage error;\n"
+        "  129, 130, 143 ended by SIGHUP, SIGINT (Ctrl+C) or SIGTERM: the workbook under way\n"
+        "  is finished first, the later ones are not begun. A second Ctrl+C ends at once.\n"
         "  -h, --help      show this help\n"
         "  --version       show the version\n");
 }
@@ -364,7 +366,33 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
         controls.text1.setText(folderText);
     }
 
+    if (m_stopStatus)
+        return stopped(ui);
     ExportRun exportRun(controls, services, reporter);
+    m_run = &exportRun;
+    if (m_stopStatus)
+        exportRun.requestStop();
     exportRun.PushButton2_Click();
+    m_run = nullptr;
+    if (m_stopStatus)
+        return stopped(ui);
     return reporter.count() > 0 ? kSomeFailed : kAllMade;
+}
+
+void CommandLineExport::requestStop(int exitStatus, const QString& why)
+{
+    if (m_stopStatus)
+        return;
+    m_stopStatus = exitStatus;
+    m_stopReason = why;
+    if (m_run)
+        m_run->requestStop();
+}
+
+int CommandLineExport::stopped(Ui& console)
+{
+    writeLine(
+        console,
+        QStringLiteral("stopped by %1: the workbooks not yet begun were not exported").arg(m_stopReason));
+    return *m_stopStatus;
 }

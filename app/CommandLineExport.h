@@ -7,7 +7,9 @@
 #include <QTextStream>
 #include <optional>
 
+class ExportRun;
 struct Form1Controls;
+class Ui;
 
 // What "orvelle --export ..." asks for. Options not given keep the options that are on when
 // the window first starts: all sheets into one PDF, named after the workbook, saved to the
@@ -65,14 +67,23 @@ class CommandLineExport
     // watching.
     int run(const Services& services, const Form1Controls& window);
 
+    // Told to end (by a signal, named by why): the run ends after the workbook under way, or
+    // before the first when none has started, and run() gives exitStatus. Called from the
+    // event loop, which the run lets in between its steps.
+    void requestStop(int exitStatus, const QString& why);
+
     // An argument as an absolute host path; a file URL (what some file managers pass) is taken
     // as its local path.
     static QString hostPathOf(const QString& argument);
 
   private:
     int usageError(const QString& message);
+    int stopped(Ui& console);
 
     QTextStream& m_out;
     QTextStream& m_err;
     ExportRequest m_request;
+    std::optional<int> m_stopStatus;
+    QString m_stopReason;
+    ExportRun* m_run = nullptr; // while one runs
 };

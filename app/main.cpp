@@ -3,6 +3,7 @@
 #include "app/CommandLineExport.h"
 #include "app/Form1.h"
 #include "app/OpenWith.h"
+#include "platform/posix/EndSignals.h"
 #include "platform/qt/MainWindow.h"
 #include "platform/wiring/RealPlatform.h"
 
@@ -21,6 +22,11 @@ int exportFromCommandLine(int argc, char* argv[])
     CommandLineExport command(out, err);
     if (const std::optional<int> status = command.parse(QCoreApplication::arguments()))
         return *status;
+    // Told to end, the run ends after the workbook under way; the engine, its job folder and
+    // the locks go with the platform below. Ctrl+C once more ends at once.
+    EndSignals endSignals([&command](int signal) {
+        command.requestStop(EndSignals::exitStatusFor(signal), EndSignals::nameOf(signal));
+    });
     ConsolePlatform platform(err, CommandLineExport::kPrefix);
     return command.run(platform.services(), platform.form.controls());
 }
@@ -33,7 +39,13 @@ int showWindow(int argc, char* argv[])
     MainWindow window;
     Form1 form(window.controls(), platform.services());
     window.attach(&form);
-    window.setUnloadHandler([&form] { form.Form_Unload(); });
+    // The program ends at once when the window closes: the engine and its job folder go first.
+    window.setUnloadHandler([&form, &platform] {
+        platform.engine.shutdown();
+        form.Form_Unload();
+    });
+    // Told to end (logout, a lost terminal, Ctrl+C), the window closes as if its user closed it.
+    EndSignals endSignals([&window](int) { window.close(); });
 
     // The start-up runs while the window is hidden; its checks may end the program before the
     // window is ever shown.
