@@ -540,6 +540,34 @@ TEST(ExportRunTest, ASecondClickDuringARunDoesNothing)
     EXPECT_EQ(h.engine.instances.size(), 4u);
 }
 
+// Asked to stop (the command line told to end), the run finishes the workbook under way, begins
+// no other, and does not say "Done."; whenever the request comes while a workbook is worked on.
+TEST(ExportRunTest, AStopRequestEndsTheRunAfterTheWorkbookUnderWay)
+{
+    for (const int askedDuring : {1, 2, 3}) {
+        SCOPED_TRACE(askedDuring);
+        ExportHarness h;
+        h.setOutputFolder(u"D:\\Out\\"_s);
+        h.fileSystem.folders = {u"D:\\Out\\"_s};
+        for (const char* name : {"a", "b", "c"})
+            h.addWorkbook(u"C:\\W\\"_s + QString::fromLatin1(name) + u".xlsx"_s, oneSheetBook());
+        h.engine.onCall = [&](const QString& line) {
+            if (line.contains(u"PrintOut"_s) && int(h.engine.jobs.size()) == askedDuring - 1)
+                h.run->requestStop();
+        };
+        h.click();
+
+        EXPECT_EQ(h.engine.instances.size(), size_t(askedDuring));
+        EXPECT_EQ(h.engine.jobs.size(), askedDuring);
+        const QStringList tail = h.engine.log.mid(h.engine.log.size() - 2);
+        EXPECT_EQ(tail, (QStringList{u"#%1 Close"_s.arg(askedDuring), u"#%1 Quit"_s.arg(askedDuring)}));
+        EXPECT_TRUE(h.messageTexts().isEmpty());
+        EXPECT_EQ(h.controls.progressBar1.text(), u"Progress Bar"_s);
+        EXPECT_EQ(h.controls.window.mousePointer(), MousePointer::Default);
+        EXPECT_FALSE(h.run->ExportInProgress());
+    }
+}
+
 // A cancelled choice shows its message, ends that workbook as usual and leaves the engine's
 // window shown; "Done." is left out only when the last workbook was the cancelled one.
 TEST(ExportRunTest, CancelledBlockChoices)
