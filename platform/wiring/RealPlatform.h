@@ -12,6 +12,8 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtShell.h"
 #include "platform/qt/QtUi.h"
+#include "platform/qt/ResponsiveEngine.h"
+#include "platform/qt/ResponsiveWait.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/uno/UnoEngine.h"
 #include "printer/PrinterSpooler.h"
@@ -31,11 +33,14 @@ struct DesktopPlatform
     PrinterSpooler printers{registry, PrinterList(), engineOptions.printDeadline};
     // The spreadsheet engine renders print jobs and hands them to the installed printers.
     UnoEngine engine{printers, engineOptions};
+    // The window waits for the engine, the printer and the printer's turn without freezing.
+    ResponsivePrinters responsivePrinters{printers, ResponsiveWait::instance()};
+    ResponsiveEngine responsiveEngine{engine, ResponsiveWait::instance()};
 
     Services services()
     {
-        return Services{ui,       fileSystem, shell,    openFileDialog, folderDialog,
-                        settings, registry,   printers, engine};
+        return Services{ui,       fileSystem,         shell,           openFileDialog, folderDialog, settings,
+                        registry, responsivePrinters, responsiveEngine};
     }
 };
 

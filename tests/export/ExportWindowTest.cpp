@@ -4,6 +4,7 @@
 
 #include "app/Form1.h"
 #include "platform/qt/MainWindow.h"
+#include "platform/qt/ResponsiveWait.h"
 #include "platform/wiring/RealPlatform.h"
 #include "printer/PrinterList.h"
 #include "support/RealFiles.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -56,6 +58,21 @@ class BoxAnswerer
 
   private:
     QTimer m_timer;
+};
+
+// Hands every event of the objects it watches to a function, and lets it through.
+class EventRecorder : public QObject
+{
+  public:
+    explicit EventRecorder(std::function<void(QObject*, QEvent*)> seen) : m_seen(std::move(seen)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_seen(watched, event);
+        return false;
+    }
+
+  private:
+    std::function<void(QObject*, QEvent*)> m_seen;
 };
 
 // The start-up check starts the engine; a fresh profile's first start gets a second try here,
@@ -179,6 +196,86 @@ TEST_F(ExportWindowTest, AHostPathTypedIntoTheFolderBoxReceivesThePdfs)
         // The box's text is kept as typed: only the file-system layer reads it differently.
         EXPECT_EQ(platform.settings.read(u"Kestrane"_s, u"Orvelle"_s, u"Location"_s), row.typed);
     }
+}
+
+// A print of 1,639 pages takes seconds in the engine. Meanwhile the window paints and answers
+// (a zero timer, as a window manager's ping or a screen reader's question, and a repaint of the
+// progress bar), while a key and a close asked for during the print reach the window only where
+// the run itself yields, in the order they came.
+TEST_F(ExportWindowTest, WindowAnswersDuringALongPrintAndTakesInputOnlyWhereTheRunYields)
+{
+    const QString out = env.mkdir(u"out"_s);
+    QFile::copy(QStringLiteral(ORVELLE_FIXTURES_DIR) + u"/53105.xlsx"_s, books + u"/Wide.xlsx"_s);
+    window.controls().listView1.add(TestEnvironment::windowsPath(books + u"/Wide.xlsx"_s));
+    clickOptions({u"Export all sheets to one PDF file"_s, u"Name file using Excel filename"_s,
+                  u"Save results to this folder:"_s});
+    auto* folder = window.findChild<QLineEdit*>(u"Text1"_s);
+    ASSERT_NE(folder, nullptr);
+    folder->setText(TestEnvironment::windowsPath(out));
+    auto* start = qobject_cast<QPushButton*>(byName(window, u"Start Exporting To PDF"_s));
+    ASSERT_NE(start, nullptr);
+    QWidget& progress = window.progressBar1();
+    const ResponsiveWait& wait = ResponsiveWait::instance();
+    const auto running = [&] { return window.controls().progressBar1.text().startsWith(u"Processing: "_s); };
+
+    // What reached the window, and whether the engine was at work then.
+    struct Seen
+    {
+        int count = 0;
+        int whileWaiting = 0;
+        int duringRun = 0;
+        void note(bool waiting, bool run)
+        {
+            ++count;
+            whileWaiting += waiting;
+            duringRun += run;
+        }
+    } ticks, paints, keys, closes;
+    QStringList order;
+    EventRecorder recorder([&](QObject* watched, QEvent* event) {
+        if (watched == &progress && event->type() == QEvent::Paint)
+            paints.note(wait.waiting(), running());
+        if (watched == folder && event->type() == QEvent::KeyPress) {
+            keys.note(wait.waiting(), running());
+            order.append(u"key"_s);
+        }
+    });
+    progress.installEventFilter(&recorder);
+    folder->installEventFilter(&recorder);
+    window.setUnloadHandler([&] {
+        closes.note(wait.waiting(), running());
+        order.append(u"close"_s);
+    });
+
+    bool asked = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        ticks.note(wait.waiting(), running());
+        if (!wait.waiting())
+            return;
+        progress.update();
+        if (!asked) {
+            asked = true;
+            QCoreApplication::postEvent(folder, new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+            window.close();
+        }
+    });
+    probe.start(0);
+    QTest::mouseClick(start, Qt::LeftButton);
+    probe.stop();
+
+    EXPECT_EQ(boxes.shown, QStringList{u"Orvelle: Done."_s});
+    EXPECT_EQ(Pdf::pageCount(out + u"/Wide.pdf"_s), 1639); // with the pinned fonts
+    EXPECT_GT(ticks.whileWaiting, 0);
+    EXPECT_GT(paints.whileWaiting, 0);
+    EXPECT_TRUE(asked);
+    for (const auto& [what, seen] : {std::pair{"key", keys}, std::pair{"close", closes}}) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(seen.count, 1);
+        EXPECT_EQ(seen.whileWaiting, 0);
+        EXPECT_EQ(seen.duringRun, 1);
+    }
+    EXPECT_EQ(order, (QStringList{u"key"_s, u"close"_s}));
 }
 
 // Workbooks Book01 to BookNN of one window; sheet k of each holds "<window>-BookNN sheet k",

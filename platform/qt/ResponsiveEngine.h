@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/Engine.h"
+#include "platform/PrinterTurn.h"
+#include "platform/Printers.h"
+
+class ResponsiveWait;
+
+// The spreadsheet engine as the window calls it: every call (and the release of every object it
+// handed out, which may close documents) waits through ResponsiveWait, so the window keeps
+// answering while the engine works, and nothing the run reads changes meanwhile.
+class ResponsiveEngine : public ExcelEngine
+{
+  public:
+    ResponsiveEngine(ExcelEngine& engine, ResponsiveWait& wait);
+
+    std::shared_ptr<ExcelApplication> createApplication() override;
+    std::shared_ptr<ExcelApplication> getActiveApplication() override;
+    void loadAhead(const QString& path, NextUse use) override;
+    void discardLoadAhead() override;
+
+  private:
+    ExcelEngine& m_engine;
+    ResponsiveWait& m_wait;
+};
+
+// The printers as the window calls them: the hand-over of a job and the wait for the printer's
+// turn go through ResponsiveWait.
+class ResponsivePrinters : public Printers
+{
+  public:
+    ResponsivePrinters(Printers& printers, ResponsiveWait& wait);
+
+    QList<PrinterInfo> installed() override;
+    void print(const QString& deviceName, const QString& jobFile, const QString& documentName) override;
+    PrinterTurn& turn() override { return m_turn; }
+
+  private:
+    class Turn : public PrinterTurn
+    {
+      public:
+        Turn(Printers& printers, ResponsiveWait& wait) : m_printers(printers), m_wait(wait) {}
+        bool take() override;
+        void give() override;
+        std::chrono::milliseconds wait() const override;
+
+      private:
+        Printers& m_printers;
+        ResponsiveWait& m_wait;
+    };
+
+    Printers& m_printers;
+    ResponsiveWait& m_wait;
+    Turn m_turn;
+};
