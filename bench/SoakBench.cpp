@@ -13,9 +13,13 @@
 // fixture workbooks repeated to --count workbooks, printing the seconds of every hundred, the
 // peak memory of the program and of the engine, and the last hundred against the first.
 //
-// Usage: soak_bench [--count N] [--no-client] [--skip-first] [fixture folder]
+// Usage: soak_bench [--count N] [--no-client | --atspi] [--skip-first] [fixture folder]
 //   --count N     workbooks in the soak (default 1000; a hundred takes about half a minute).
 //   --no-client   nobody asks the window's accessibility anything (the pings still run).
+//   --atspi       the questions come from a screen reader of its own (atspi_client.py) over
+//                 AT-SPI instead, which also listens to every change the window reports. Run as
+//                 dbus-run-session -- xvfb-run -a env QT_QPA_PLATFORM=xcb
+//                 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 soak_bench --atspi
 //   --skip-first  leaves out the first round.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another (xcb under Xvfb).
 
@@ -34,6 +38,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -222,7 +227,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList args = application.arguments().mid(1);
-    const bool client = args.removeAll(QStringLiteral("--no-client")) == 0;
+    const bool atspi = args.removeAll(QStringLiteral("--atspi")) > 0;
+    const bool client = args.removeAll(QStringLiteral("--no-client")) == 0 && !atspi;
     const bool skipFirst = args.removeAll(QStringLiteral("--skip-first")) > 0;
     int count = 1000;
     if (const qsizetype at = args.indexOf(QStringLiteral("--count")); at >= 0 && at + 1 < args.size()) {
@@ -263,7 +269,16 @@ int main(int argc, char** argv)
 
     std::printf("machine: %u processor(s), shared with other work; platform %s; accessibility client: %s\n",
                 std::thread::hardware_concurrency(), qPrintable(QApplication::platformName()),
-                client ? "asking every 0.25 s" : "none");
+                atspi    ? "a screen reader over AT-SPI"
+                : client ? "asking every 0.25 s"
+                         : "none");
+    QProcess screenReader;
+    if (atspi) {
+        screenReader.setProcessChannelMode(QProcess::ForwardedChannels);
+        screenReader.start(QStringLiteral("/usr/bin/python3"),
+                           {QStringLiteral(ORVELLE_BENCH_DIR "/atspi_client.py"),
+                            QString::number(QCoreApplication::applicationPid())});
+    }
     Desktop desktop(window, platform.engine, client);
 
     {
@@ -307,5 +322,7 @@ int main(int argc, char** argv)
     std::printf("  program peak resident memory:  %.0f MB\n",
                 statusKiB(QStringLiteral("/proc/self/status"), "VmHWM:") / 1024.0);
     platform.engine.shutdown();
+    screenReader.kill();
+    screenReader.waitForFinished();
     return 0;
 }
