@@ -29,6 +29,11 @@ int EngineState::openDocuments()
     return static_cast<int>(documents.size());
 }
 
+bool EngineState::overgrown() const
+{
+    return options.recycleAboveResidentKiB > 0 && process.residentKiB() > options.recycleAboveResidentKiB;
+}
+
 AppState::~AppState()
 {
     for (const auto& doc : documents)

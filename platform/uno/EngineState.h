@@ -41,6 +41,8 @@ struct EngineState
     LoadAhead loadAhead;
 
     int openDocuments();
+    // Whether the office has grown past the memory it may keep (see UnoEngineOptions).
+    bool overgrown() const;
 };
 
 // One logical instance of the application: its documents, its printer and whether it shows.

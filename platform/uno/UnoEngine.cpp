@@ -40,7 +40,8 @@ std::shared_ptr<ExcelApplication> UnoEngine::createApplication()
             process.kill();
         }
     }
-    if (process.isRunning() && m_state->documentsSinceStart >= m_state->options.recycleAfterDocuments &&
+    if (process.isRunning() &&
+        (m_state->documentsSinceStart >= m_state->options.recycleAfterDocuments || m_state->overgrown()) &&
         m_state->openDocuments() == 0) {
         m_state->loadAhead.discard();
         process.stop(std::chrono::seconds(3));
@@ -66,6 +67,10 @@ std::shared_ptr<ExcelApplication> UnoEngine::getActiveApplication()
 
 void UnoEngine::loadAhead(const QString& path, NextUse use)
 {
+    if (m_state->overgrown()) {
+        m_state->loadAhead.discard();
+        return;
+    }
     QString job;
     if (use == NextUse::PrintWholeWorkbook && m_state->process.isRunning()) {
         try {

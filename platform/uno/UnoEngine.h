@@ -26,6 +26,11 @@ struct UnoEngineOptions
     // The engine process is replaced after this many documents, between two instances, to
     // bound its memory.
     int recycleAfterDocuments = 200;
+    // It is also replaced, between two instances, once its resident memory has grown past this
+    // (KiB; 0: never): the office keeps much of what its documents used after they close, and
+    // the work ahead adds a document of its own on top. Past it, nothing is loaded ahead, since
+    // the replacement would throw it away.
+    qint64 recycleAboveResidentKiB = 220 * 1024;
 };
 
 // The spreadsheet application stood in for by LibreOffice Calc: one warm office process shared

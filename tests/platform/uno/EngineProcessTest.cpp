@@ -177,26 +177,37 @@ TEST_F(EngineProcessTest, ACallPastItsDeadlineKillsTheEngineAndFails)
     next->quit();
 }
 
-TEST_F(EngineProcessTest, TheProcessIsReplacedAfterSomeDocumentsBetweenInstances)
+TEST_F(EngineProcessTest, TheProcessIsReplacedAfterSomeDocumentsOrPastItsMemoryBetweenInstances)
 {
-    UnoEngineOptions options;
-    options.recycleAfterDocuments = 2;
-    UnoEngine recycled(printers(), options);
-    auto app = recycled.createApplication();
-    const qint64 pid = recycled.enginePid();
-    app->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")));
-    app->workbooksOpen(fixture(QStringLiteral("test.xltx")));
-    // Not while an instance still has workbooks open.
-    auto busy = recycled.createApplication();
-    EXPECT_EQ(recycled.enginePid(), pid);
-    EXPECT_EQ(app->workbooksCount(), 2);
-    app->quit();
-    busy->quit();
-    auto fresh = recycled.createApplication();
-    EXPECT_NE(recycled.enginePid(), pid);
-    EXPECT_FALSE(processExists(pid) && commandLine(pid).contains(QStringLiteral("soffice")));
-    EXPECT_EQ(fresh->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")))->worksheets().size(), 1u);
-    fresh->quit();
+    struct Case
+    {
+        const char* name;
+        int documents;
+        qint64 residentKiB;
+    };
+    // Every office holds more than 1 KiB, so the second case is replaced for its memory alone.
+    for (const Case& c : {Case{"after two documents", 2, 0}, Case{"past its memory", 1000, 1}}) {
+        SCOPED_TRACE(c.name);
+        UnoEngineOptions options;
+        options.recycleAfterDocuments = c.documents;
+        options.recycleAboveResidentKiB = c.residentKiB;
+        UnoEngine recycled(printers(), options);
+        auto app = recycled.createApplication();
+        const qint64 pid = recycled.enginePid();
+        app->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")));
+        app->workbooksOpen(fixture(QStringLiteral("test.xltx")));
+        // Not while an instance still has workbooks open.
+        auto busy = recycled.createApplication();
+        EXPECT_EQ(recycled.enginePid(), pid);
+        EXPECT_EQ(app->workbooksCount(), 2);
+        app->quit();
+        busy->quit();
+        auto fresh = recycled.createApplication();
+        EXPECT_NE(recycled.enginePid(), pid);
+        EXPECT_FALSE(processExists(pid) && commandLine(pid).contains(QStringLiteral("soffice")));
+        EXPECT_EQ(fresh->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")))->worksheets().size(), 1u);
+        fresh->quit();
+    }
 }
 
 TEST_F(EngineProcessTest, AProfileFolderWithSpacesHashAndAccentsWorks)
