@@ -106,6 +106,7 @@ class Desktop
     double longestSilenceSeconds() const { return m_longestNs.load() / 1e9; }
     qint64 enginePeakKiB() const { return m_enginePeakKiB.load(); }
     long questions() const { return m_questions.load(); }
+    int engineStarts() const { return m_engineStarts.load(); }
     void reset()
     {
         m_longestNs = 0;
@@ -119,6 +120,10 @@ class Desktop
         clock.start();
         for (long tick = 0; !m_quit; ++tick) {
             const qint64 pid = m_engine.enginePid();
+            if (pid > 0 && pid != m_lastPid) {
+                m_lastPid = pid;
+                ++m_engineStarts;
+            }
             if (pid > 0) {
                 const qint64 rss = statusKiB(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
                 qint64 peak = m_enginePeakKiB.load();
@@ -160,6 +165,8 @@ class Desktop
     std::atomic<long> m_questions{0};
     std::atomic<int> m_outstanding{0};
     std::atomic<bool> m_ended{false};
+    std::atomic<int> m_engineStarts{0};
+    qint64 m_lastPid = 0;
     qint64 m_sink = 0;
     std::thread m_thread;
 };
@@ -305,6 +312,7 @@ int main(int argc, char** argv)
     desktop.reset();
     wait.resetLongestWait();
     const long questionsBefore = desktop.questions();
+    const int startsBefore = desktop.engineStarts();
     const RunResult run = runWindow(window, soak, env.mkdir(QStringLiteral("soak")));
     std::printf("soak: %d workbooks in %.1f s (%ld accessibility questions), last message: %s\n", count,
                 run.seconds, desktop.questions() - questionsBefore,
@@ -317,8 +325,8 @@ int main(int argc, char** argv)
                     run.hundreds.last() / run.hundreds.first());
     std::printf("  longest silence of the window: %.3f s, longest engine call: %.3f s\n",
                 desktop.longestSilenceSeconds(), wait.longestWaitMs() / 1000.0);
-    std::printf("  engine peak resident memory:   %.0f MB (target at most 300 MB)\n",
-                desktop.enginePeakKiB() / 1024.0);
+    std::printf("  engine peak resident memory:   %.0f MB (target at most 300 MB), engine started %d times\n",
+                desktop.enginePeakKiB() / 1024.0, desktop.engineStarts() - startsBefore);
     std::printf("  program peak resident memory:  %.0f MB\n",
                 statusKiB(QStringLiteral("/proc/self/status"), "VmHWM:") / 1024.0);
     platform.engine.shutdown();
