@@ -141,9 +141,33 @@ void ResponsiveWait::run(const std::function<void()>& work)
         std::rethrow_exception(job->failure);
 }
 
+void ResponsiveWait::onProgramThread(const std::function<void()>& fn)
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread()) {
+        fn();
+        return;
+    }
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            ++m_suspended;
+            try {
+                fn();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            --m_suspended;
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 bool ResponsiveWait::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_depth == 0 || !watched->isWidgetType())
+    if (m_depth == 0 || m_suspended > 0 || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     const QEvent::Type type = event->type();

@@ -52,6 +52,11 @@ class ResponsiveWait : public QObject
     }
     void run(const std::function<void()>& work);
 
+    // For work that needs the program's thread (a box that asks the user something): runs fn
+    // there, with the window taking input as a modal box does, and returns when it is done. On
+    // the program's thread itself it runs at once.
+    void onProgramThread(const std::function<void()>& fn);
+
     // Whether the window is kept alive for a wait right now.
     bool waiting() const { return m_depth > 0; }
     // The longest single wait so far, in milliseconds, and a fresh count from now.
@@ -76,6 +81,7 @@ class ResponsiveWait : public QObject
     std::thread m_worker;
 
     int m_depth = 0;
+    int m_suspended = 0; // inside onProgramThread: nothing is held
     qint64 m_longestWaitMs = 0;
     // Held until the next event processing, in the order they came.
     std::vector<std::pair<QPointer<QObject>, QEvent*>> m_heldInput;
