@@ -21,6 +21,8 @@
 //                 dbus-run-session -- xvfb-run -a env QT_QPA_PLATFORM=xcb
 //                 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 soak_bench --atspi
 //   --skip-first  leaves out the first round.
+//   --frozen      the window waits for the engine on its own thread, as it did before its engine
+//                 calls moved off that thread: it answers only where the run yields.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another (xcb under Xvfb).
 
 #include "BenchWorkbooks.h"
@@ -237,6 +239,7 @@ int main(int argc, char** argv)
     const bool atspi = args.removeAll(QStringLiteral("--atspi")) > 0;
     const bool client = args.removeAll(QStringLiteral("--no-client")) == 0 && !atspi;
     const bool skipFirst = args.removeAll(QStringLiteral("--skip-first")) > 0;
+    const bool frozen = args.removeAll(QStringLiteral("--frozen")) > 0;
     int count = 1000;
     if (const qsizetype at = args.indexOf(QStringLiteral("--count")); at >= 0 && at + 1 < args.size()) {
         count = std::max(1, args.at(at + 1).toInt());
@@ -264,7 +267,11 @@ int main(int argc, char** argv)
 
     DesktopPlatform platform;
     MainWindow window;
-    Form1 form(window.controls(), platform.services());
+    const Services frozenServices{
+        platform.ui,           platform.fileSystem, platform.shell,    platform.openFileDialog,
+        platform.folderDialog, platform.settings,   platform.registry, platform.printers,
+        platform.engine};
+    Form1 form(window.controls(), frozen ? frozenServices : platform.services());
     window.attach(&form);
     startEngine(platform.engine);
     form.Form_Load();
