@@ -188,6 +188,7 @@ struct RunResult
 {
     double seconds = 0;
     QList<double> hundreds; // seconds of each hundred workbooks (the last may hold fewer)
+    QList<double> waits;    // of those, the seconds the window waited for the engine or the printer
     QStringList boxes;
 };
 
@@ -203,11 +204,15 @@ RunResult runWindow(MainWindow& window, const QStringList& books, const QString&
 
     QElapsedTimer clock;
     QList<double> starts; // when each workbook's turn came
+    QList<double> waited; // the engine's time by then
+    const ResponsiveWait& wait = ResponsiveWait::instance();
     const qsizetype count = books.size();
     const auto connection =
         QObject::connect(&window.progressBar1(), &QProgressBar::valueChanged, [&](int value) {
-            if (value > 0)
+            if (value > 0) {
                 starts.append(clock.nsecsElapsed() / 1e9);
+                waited.append(wait.totalWaitMs() / 1000.0);
+            }
         });
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&] {
@@ -222,8 +227,12 @@ RunResult runWindow(MainWindow& window, const QStringList& books, const QString&
     result.seconds = clock.nsecsElapsed() / 1e9;
     QObject::disconnect(connection);
     starts.append(result.seconds);
-    for (qsizetype first = 0; first + 1 < starts.size() && first < count; first += 100)
-        result.hundreds.append(starts[std::min(first + 100, starts.size() - 1)] - starts[first]);
+    waited.append(wait.totalWaitMs() / 1000.0);
+    for (qsizetype first = 0; first + 1 < starts.size() && first < count; first += 100) {
+        const qsizetype last = std::min(first + 100, starts.size() - 1);
+        result.hundreds.append(starts[last] - starts[first]);
+        result.waits.append(waited[last] - waited[first]);
+    }
     return result;
 }
 
@@ -325,8 +334,11 @@ int main(int argc, char** argv)
                 run.seconds, desktop.questions() - questionsBefore,
                 qPrintable(run.boxes.value(run.boxes.size() - 1)));
     for (qsizetype i = 0; i < run.hundreds.size(); ++i)
-        std::printf("  workbooks %4lld-%4lld: %.1f s\n", static_cast<long long>(i * 100 + 1),
-                    static_cast<long long>(std::min<qsizetype>((i + 1) * 100, count)), run.hundreds[i]);
+        std::printf(
+            "  workbooks %4lld-%4lld: %.1f s (waiting for the engine and printer %.1f s, the rest %.1f s)\n",
+            static_cast<long long>(i * 100 + 1),
+            static_cast<long long>(std::min<qsizetype>((i + 1) * 100, count)), run.hundreds[i], run.waits[i],
+            run.hundreds[i] - run.waits[i]);
     if (run.hundreds.size() >= 2 && count % 100 == 0)
         std::printf("  last hundred / first hundred: %.2f (target at most 1.10)\n",
                     run.hundreds.last() / run.hundreds.first());

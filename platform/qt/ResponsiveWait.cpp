@@ -137,6 +137,8 @@ void ResponsiveWait::run(const std::function<void()>& work)
         }
     }
     m_longestWaitMs = std::max(m_longestWaitMs, timer.elapsed());
+    if (m_depth == 0)
+        m_totalWaitMs += timer.elapsed();
     if (job->failure)
         std::rethrow_exception(job->failure);
 }

@@ -62,6 +62,8 @@ class ResponsiveWait : public QObject
     // The longest single wait so far, in milliseconds, and a fresh count from now.
     qint64 longestWaitMs() const { return m_longestWaitMs; }
     void resetLongestWait() { m_longestWaitMs = 0; }
+    // All the time spent waiting so far, in milliseconds.
+    qint64 totalWaitMs() const { return m_totalWaitMs; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +85,7 @@ class ResponsiveWait : public QObject
     int m_depth = 0;
     int m_suspended = 0; // inside onProgramThread: nothing is held
     qint64 m_longestWaitMs = 0;
+    qint64 m_totalWaitMs = 0;
     // Held until the next event processing, in the order they came.
     std::vector<std::pair<QPointer<QObject>, QEvent*>> m_heldInput;
     std::vector<QPointer<QWidget>> m_heldCloses;
