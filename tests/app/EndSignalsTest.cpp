@@ -110,6 +110,12 @@ class EndSignals : public ::testing::Test
         return QDir(QDir::tempPath()).entryList({u"orvelle-jobs-*"_s}, QDir::Dirs);
     }
 
+    // The engine's own temporary files ("lu*.tmp") are kept in the job folder, never beside it.
+    static QStringList engineTemporaries()
+    {
+        return QDir(QDir::tempPath()).entryList({u"lu*.tmp"_s}, QDir::Dirs | QDir::Files | QDir::Hidden);
+    }
+
     // Every lock file of the printer's turn and of the engine's profiles can be taken.
     void expectLocksFree() const
     {
@@ -185,6 +191,7 @@ TEST_F(EndSignals, TheCommandLineEndsAfterTheWorkbookUnderWayAndLeavesNothingBeh
 
         expectNoEngine();
         EXPECT_EQ(jobFolders(), QStringList());
+        EXPECT_EQ(engineTemporaries(), QStringList());
         expectLocksFree();
     }
 }
@@ -222,6 +229,7 @@ TEST_F(EndSignals, EndedAtOnceItLeavesWholePdfsOnlyAndTheNextStartTidiesUp)
         }
         wholePdfs(out);
         expectNoEngine();
+        EXPECT_EQ(engineTemporaries(), QStringList());
         expectLocksFree();
 
         // The next start removes what the ended program left, and its own folder when it ends.
