@@ -30,6 +30,25 @@ QString commandLine(qint64 pid)
     return QString::fromUtf8(f.readAll().replace('\0', ' '));
 }
 
+// The engine's temporary folder, as its environment names it.
+QString engineTempFolder(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& entry : f.readAll().split('\0')) {
+        if (entry.startsWith("TMPDIR="))
+            return QFile::decodeName(entry.mid(7));
+    }
+    return {};
+}
+
+// What the engine writes into a temporary folder: folders and files named "lu*.tmp".
+QStringList engineTemporaries(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("lu*.tmp")}, QDir::Dirs | QDir::Files | QDir::Hidden);
+}
+
 bool processExists(qint64 pid)
 {
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
@@ -130,6 +149,12 @@ TEST_F(EngineProcessTest, KillingTheEngineDuringAPrintFailsThatCallAndTheNextIns
                                    .captured(1);
     const QString instancePipe = UserOffice::singleInstancePipeFor(profileUrl);
     EXPECT_TRUE(UserOffice::answers(instancePipe)) << qPrintable(instancePipe);
+    // The engine keeps its own temporary files in the program's job folder.
+    const QString engineTemp = engineTempFolder(pid);
+    EXPECT_TRUE(QFileInfo(engineTemp).path().startsWith(QDir::tempPath() + QStringLiteral("/orvelle-jobs-")))
+        << qPrintable(engineTemp);
+    const QStringList temporaries = engineTemporaries(engineTemp);
+    EXPECT_FALSE(temporaries.isEmpty());
     std::thread killer([pid] {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         ::kill(static_cast<pid_t>(pid), SIGKILL);
@@ -149,6 +174,10 @@ TEST_F(EngineProcessTest, KillingTheEngineDuringAPrintFailsThatCallAndTheNextIns
 
     auto next = engine().createApplication();
     EXPECT_NE(engine().enginePid(), pid);
+    // What the killed engine left in its temporary folder went before the next one started.
+    for (const QString& name : temporaries)
+        EXPECT_FALSE(QFileInfo::exists(engineTemp + u'/' + name)) << qPrintable(name);
+    EXPECT_EQ(engineTemporaries(QDir::tempPath()), QStringList());
     EXPECT_FALSE(processExists(pid) && commandLine(pid).contains(QStringLiteral("soffice")));
     const QString pdf = expectJobAt(QStringLiteral("after.pdf"));
     next->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")))->printOut(1, true);
@@ -273,8 +302,11 @@ TEST_F(EngineProcessTest, ShuttingDownEndsTheProcessAndRemovesItsPipe)
     const auto pipe =
         QRegularExpression(QStringLiteral("name=(orvelle_[0-9a-f]+);")).match(commandLine(pid)).captured(1);
     ASSERT_FALSE(pipe.isEmpty());
+    const QString jobFolder = QFileInfo(engineTempFolder(pid)).path();
+    ASSERT_TRUE(QFileInfo(jobFolder).isDir()) << qPrintable(jobFolder);
     engine.reset();
     EXPECT_FALSE(processExists(pid));
+    EXPECT_FALSE(QFileInfo::exists(jobFolder)); // with the engine's own temporary files
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::geteuid()).arg(pipe)));
     // Objects that outlive their engine fail instead of crashing.
     EXPECT_EQ(raised([&] { book->worksheets(); }).number(), 462);
