@@ -295,6 +295,8 @@ int main(int argc, char** argv)
                 atspi    ? "a screen reader over AT-SPI"
                 : client ? "asking every 0.25 s"
                          : "none");
+    if (frozen)
+        std::printf("engine calls on the window's thread (--frozen): no engine call is timed\n");
     QProcess screenReader;
     if (atspi) {
         screenReader.setProcessChannelMode(QProcess::ForwardedChannels);
