@@ -1,11 +1,15 @@
 #include "app/CommandLineExport.h"
 
+#include "app/ExportBatch.h"
+#include "app/ExportWorkers.h"
+
 #include "common/PathHelpers.h"
 #include "common/Trap.h"
 #include "export/Excel1.h"
 #include "export/ExportRun.h"
 #include "filelist/AddFolder.h"
 #include "filelist/FolderScan.h"
+#include "platform/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/Printers.h"
@@ -14,7 +18,10 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSet>
+#include <QThread>
 #include <QUrl>
 #include <unistd.h>
 
@@ -30,8 +37,7 @@ void writeLine(Ui& console, const QString& text)
     console.messageBox(text, MsgBoxButtons::Ok, MsgBoxIcon::None);
 }
 
-// Every report of a trapped step as one line: the workbook being exported (so that a log of
-// many runs side by side can be searched), what failed, in which handler, at which tag.
+// Every report of a trapped step of the list's making as one line.
 class ConsoleErrorReport : public ErrorReporter
 {
   public:
@@ -40,55 +46,13 @@ class ConsoleErrorReport : public ErrorReporter
     void report(const RunTimeError& error, const QString& location, int lineTag) override
     {
         ++m_count;
-        const QString workbook = m_workbook.isEmpty() ? QString() : m_workbook + QStringLiteral(": ");
-        writeLine(m_ui, QStringLiteral("error: ") + workbook + error.description() + QStringLiteral(" (") +
-                            location.trimmed() + QStringLiteral(" at line ") + QString::number(lineTag) +
-                            u')');
+        writeLine(m_ui, errorLine(QString(), error.description(), location, lineTag));
     }
     int count() const { return m_count; }
-    void setWorkbook(const QString& hostPath) { m_workbook = hostPath; }
 
   private:
     Ui& m_ui;
-    QString m_workbook;
     int m_count = 0;
-};
-
-// The progress bar as one line a workbook: its place in the run and its full path. The bar
-// itself still holds its value and text.
-class ProgressLines : public ProgressBarControl
-{
-  public:
-    ProgressLines(ProgressBarControl& bar, Ui& ui, ConsoleErrorReport& reporter, const ListViewControl& list)
-        : m_bar(bar), m_ui(ui), m_reporter(reporter), m_list(list)
-    {
-    }
-
-    double value() const override { return m_bar.value(); }
-    void setValue(double percent) override { m_bar.setValue(percent); }
-    QString text() const override { return m_bar.text(); }
-    void setText(const QString& text) override
-    {
-        m_bar.setText(text);
-        if (!text.startsWith(ExportRun::kProcessing))
-            return;
-        ++m_workbook;
-        QString path = text.mid(ExportRun::kProcessing.size());
-        if (m_workbook <= m_list.count()) {
-            if (const std::optional<QString> host = HostPath::toHost(m_list.itemText(m_workbook)))
-                path = *host;
-        }
-        m_reporter.setWorkbook(path);
-        writeLine(m_ui, QStringLiteral("[%1/%2] ").arg(m_workbook).arg(m_list.count()) +
-                            ExportRun::kProcessing + path);
-    }
-
-  private:
-    ProgressBarControl& m_bar;
-    Ui& m_ui;
-    ConsoleErrorReport& m_reporter;
-    const ListViewControl& m_list;
-    int m_workbook = 0;
 };
 
 bool writableFolder(const QString& hostPath)
@@ -96,6 +60,43 @@ bool writableFolder(const QString& hostPath)
     const QFileInfo info(hostPath);
     return info.isDir() && ::access(QFile::encodeName(hostPath).constData(), W_OK | X_OK) == 0;
 }
+
+// The options of the request on the window's controls, as the options panel would set them.
+void applyOptions(const Form1Controls& controls, const ExportRequest& r, const QString& folderText)
+{
+    switch (r.mode) {
+    case ExportRequest::Mode::AllSheets:
+        controls.option1.setValue(true);
+        break;
+    case ExportRequest::Mode::ActiveSheet:
+        controls.option3.setValue(true);
+        break;
+    case ExportRequest::Mode::EachSheet:
+        controls.option2.setValue(true);
+        break;
+    }
+    switch (r.naming) {
+    case ExportRequest::Naming::FileName:
+        controls.option5.setValue(true);
+        break;
+    case ExportRequest::Naming::SheetName:
+        controls.option6.setValue(true);
+        break;
+    case ExportRequest::Naming::FileAndSheetName:
+        controls.option7.setValue(true);
+        break;
+    }
+    if (r.beside) {
+        controls.option9.setValue(true);
+    } else {
+        controls.option8.setValue(true);
+        controls.text1.setText(folderText);
+    }
+}
+
+// The most engines one run starts: each holds one of the user's private engine profiles, and
+// other runs and the window need some too.
+constexpr int kMostJobs = 16;
 
 } // namespace
 
@@ -127,7 +128,7 @@ QString CommandLineExport::helpText()
     return QStringLiteral(
         "Usage: orvelle [WORKBOOK|FOLDER]...\n"
         "       orvelle --export [--mode all|active|each] [--naming file|sheet|both]\n"
-        "                        [--to FOLDER | --beside] [--ext EXT] PATH...\n"
+        "                        [--to FOLDER | --beside] [--ext EXT] [--jobs N] PATH...\n"
         "\n"
         "Without --export, opens the window with the given workbooks and folders in its list.\n"
         "\n"
@@ -141,8 +142,10 @@ QString CommandLineExport::helpText()
         "  --to FOLDER     save the PDFs in FOLDER (default: your desktop folder)\n"
         "  --beside        save each PDF in its workbook's folder\n"
         "  --ext EXT       extension of the files taken from folders (default: xls*)\n"
-        "A PATH that is a folder is searched with all its sub-folders. An existing PDF of the\n"
-        "same name is replaced. Your remembered window settings are neither read nor changed.\n"
+        "  --jobs N        export with N engines at once (default: one per processor)\n"
+        "A PATH that is a folder is searched with all its sub-folders. A PDF that existed before\n"
+        "the run is replaced; one that this run made for another workbook is not (that is an\n"
+        "error). Your remembered window settings are neither read nor changed.\n"
         "\n"
         "Exit status: 0 every workbook made its PDFs, 1 some failed, 2 usage error;\n"
         "  129, 130, 143 ended by SIGHUP, SIGINT (Ctrl+C) or SIGTERM: the workbook under way\n"
@@ -168,10 +171,11 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
     const QCommandLineOption toOption(QStringLiteral("to"), QString(), QStringLiteral("folder"));
     const QCommandLineOption besideOption(QStringLiteral("beside"));
     const QCommandLineOption extOption(QStringLiteral("ext"), QString(), QStringLiteral("ext"));
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"), QString(), QStringLiteral("engines"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOption(QStringLiteral("version"));
-    parser.addOptions({exportOption, modeOption, namingOption, toOption, besideOption, extOption, helpOption,
-                       versionOption});
+    parser.addOptions({exportOption, modeOption, namingOption, toOption, besideOption, extOption, jobsOption,
+                       helpOption, versionOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(helpOption)) {
@@ -187,7 +191,7 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
     if (!parser.isSet(exportOption))
         return usageError(QStringLiteral("options need --export"));
     for (const QCommandLineOption* o :
-         {&exportOption, &modeOption, &namingOption, &toOption, &besideOption, &extOption}) {
+         {&exportOption, &modeOption, &namingOption, &toOption, &besideOption, &extOption, &jobsOption}) {
         if (parser.values(*o).size() > 1 ||
             (o->valueName().isEmpty() && parser.optionNames().count(o->names().first()) > 1))
             return usageError(QStringLiteral("--%1 is given more than once").arg(o->names().first()));
@@ -235,12 +239,19 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
         if (r.extension.isEmpty() || r.extension.contains(u'/') || r.extension.contains(u'\\'))
             return usageError(QStringLiteral("--ext needs an extension such as xlsx, xls* or *"));
     }
+    if (parser.isSet(jobsOption)) {
+        bool number = false;
+        r.jobs = parser.value(jobsOption).toInt(&number);
+        if (!number || r.jobs < 1 || r.jobs > kMostJobs)
+            return usageError(QStringLiteral("--jobs needs a number of engines from 1 to %1").arg(kMostJobs));
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return usageError(QStringLiteral("no workbook or folder given"));
     for (const QString& p : positional)
         r.paths.append(hostPathOf(p));
     m_request = r;
+    m_arguments = arguments;
     return std::nullopt;
 }
 
@@ -274,11 +285,7 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
     }
 
     ConsoleErrorReport reporter(ui);
-    ProgressLines progress(window.progressBar1, ui, reporter, window.listView1);
-    const Form1Controls controls{window.window,  window.listView1, window.option1, window.option2,
-                                 window.option3, window.option4,   window.option5, window.option6,
-                                 window.option7, window.option8,   window.option9, window.text1,
-                                 window.frame2,  progress};
+    const Form1Controls& controls = window;
 
     // Files are listed as given; folders are searched as the folder scan searches them.
     AddFolder addFolder(services.fileSystem, services.ui, reporter);
@@ -337,46 +344,56 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
         return kSomeFailed;
     }
 
-    switch (r.mode) {
-    case ExportRequest::Mode::AllSheets:
-        controls.option1.setValue(true);
-        break;
-    case ExportRequest::Mode::ActiveSheet:
-        controls.option3.setValue(true);
-        break;
-    case ExportRequest::Mode::EachSheet:
-        controls.option2.setValue(true);
-        break;
-    }
-    switch (r.naming) {
-    case ExportRequest::Naming::FileName:
-        controls.option5.setValue(true);
-        break;
-    case ExportRequest::Naming::SheetName:
-        controls.option6.setValue(true);
-        break;
-    case ExportRequest::Naming::FileAndSheetName:
-        controls.option7.setValue(true);
-        break;
-    }
-    if (r.beside) {
-        controls.option9.setValue(true);
-    } else {
-        controls.option8.setValue(true);
-        controls.text1.setText(folderText);
-    }
+    applyOptions(controls, r, folderText);
+    // Asked once for the whole batch, as the start button asks.
+    if (Excel1::ExcelRunningWarning(services.engine, ui))
+        return kSomeFailed;
 
     if (m_stopStatus)
         return stopped(ui);
-    ExportRun exportRun(controls, services, reporter);
-    m_run = &exportRun;
-    if (m_stopStatus)
-        exportRun.requestStop();
-    exportRun.PushButton2_Click();
-    m_run = nullptr;
+    QStringList workbooks;
+    for (int i = 1; i <= controls.listView1.count(); ++i)
+        workbooks.append(controls.listView1.itemText(i));
+    BatchLog log(ui, workbooks);
+    const int jobs = r.jobs > 0 ? r.jobs : std::clamp(QThread::idealThreadCount(), 1, kMostJobs);
+    const int engines = std::min(jobs, int(workbooks.size()));
+    if (engines <= 1 || m_workerProgram.isEmpty()) {
+        WorkbookExporter exporter(services, controls, log);
+        // Told to end, the batch ends after the workbook under way.
+        for (int position = 1; position <= log.count() && !m_stopStatus; ++position) {
+            log.started(position);
+            exporter.exportAt(position);
+            log.finished(position);
+        }
+        services.engine.discardLoadAhead();
+    } else {
+        const QJsonObject setup{{QStringLiteral("arguments"), QJsonArray::fromStringList(m_arguments)},
+                                {QStringLiteral("folder"), folderText},
+                                {QStringLiteral("workbooks"), QJsonArray::fromStringList(workbooks)}};
+        ExportWorkers::run(m_workerProgram, setup, engines, log, [this] { return m_stopStatus.has_value(); });
+    }
     if (m_stopStatus)
         return stopped(ui);
-    return reporter.count() > 0 ? kSomeFailed : kAllMade;
+    writeLine(ui, ExportRun::kDone);
+    return reporter.count() > 0 || log.anyError() ? kSomeFailed : kAllMade;
+}
+
+int CommandLineExport::serveAsWorker(int in, int out, const Services& services, const Form1Controls& window)
+{
+    return ExportWorkers::serve(in, out, services, window, [&](const QJsonObject& setup) {
+        QString ignored;
+        QTextStream quiet(&ignored);
+        CommandLineExport command(quiet, quiet);
+        QStringList arguments;
+        for (const QJsonValue& a : setup.value(QStringLiteral("arguments")).toArray())
+            arguments.append(a.toString());
+        if (command.parse(arguments))
+            return false;
+        applyOptions(window, command.request(), setup.value(QStringLiteral("folder")).toString());
+        for (const QJsonValue& w : setup.value(QStringLiteral("workbooks")).toArray())
+            window.listView1.add(w.toString());
+        return true;
+    });
 }
 
 void CommandLineExport::requestStop(int exitStatus, const QString& why)
@@ -385,8 +402,6 @@ void CommandLineExport::requestStop(int exitStatus, const QString& why)
         return;
     m_stopStatus = exitStatus;
     m_stopReason = why;
-    if (m_run)
-        m_run->requestStop();
 }
 
 int CommandLineExport::stopped(Ui& console)

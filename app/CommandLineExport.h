@@ -35,6 +35,8 @@ struct ExportRequest
     QString folder;      // host path of --to; empty means the desktop folder
     QString extension = QStringLiteral("xls*");
     QStringList paths; // absolute host paths of the files and folders given
+    // Engines that export at once; 0 means one per processor.
+    int jobs = 0;
 };
 
 // The export run of the start button, driven from a command line instead of a window: the same
@@ -60,6 +62,10 @@ class CommandLineExport
     std::optional<int> parse(const QStringList& arguments);
     const ExportRequest& request() const { return m_request; }
 
+    // The program that runs a second engine and more, as worker processes (this executable);
+    // without one, every workbook is exported in this process, on the services' engine.
+    void setWorkerProgram(const QString& program) { m_workerProgram = program; }
+
     // Checks the paths and the output folder, fills a list the way the window's adding paths
     // do, and runs the export over it. Nothing reaches the engine when a check fails.
     // services.ui is the console: each of its messages is a line, and so is each line of the
@@ -76,6 +82,10 @@ class CommandLineExport
     // as its local path.
     static QString hostPathOf(const QString& argument);
 
+    // A worker process of a batch with several engines: takes its setup and workbooks from the
+    // descriptor in and reports on out (see ExportWorkers). Returns its exit status.
+    static int serveAsWorker(int in, int out, const Services& services, const Form1Controls& window);
+
   private:
     int usageError(const QString& message);
     int stopped(Ui& console);
@@ -85,5 +95,6 @@ class CommandLineExport
     ExportRequest m_request;
     std::optional<int> m_stopStatus;
     QString m_stopReason;
-    ExportRun* m_run = nullptr; // while one runs
+    QStringList m_arguments;
+    QString m_workerProgram;
 };

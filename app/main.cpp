@@ -1,6 +1,7 @@
 // Orvelle: the one place that wires the real implementations to the program's logic.
 
 #include "app/CommandLineExport.h"
+#include "app/ExportWorkers.h"
 #include "app/Form1.h"
 #include "app/OpenWith.h"
 #include "platform/posix/EndSignals.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,7 +31,24 @@ int exportFromCommandLine(int argc, char* argv[])
         command.requestStop(EndSignals::exitStatusFor(signal), EndSignals::nameOf(signal));
     });
     ConsolePlatform platform(err, CommandLineExport::kPrefix);
+    command.setWorkerProgram(QCoreApplication::applicationFilePath());
     return command.run(platform.services(), platform.form.controls());
+}
+
+// One engine of a batch with several (orvelle --export --jobs N): started by the command line,
+// never by a person.
+int exportWorker(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    // The batch's messages have standard output to themselves: anything else written there (by
+    // the engine, which inherits it) goes to standard error instead.
+    const int messages = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (messages < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return 2;
+    QTextStream err(stderr);
+    ConsolePlatform platform(err, CommandLineExport::kPrefix);
+    return CommandLineExport::serveAsWorker(STDIN_FILENO, messages, platform.services(),
+                                            platform.form.controls());
 }
 
 int showWindow(int argc, char* argv[])
@@ -66,6 +86,8 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (arguments.size() == 2 && arguments[1] == ExportWorkers::kWorkerArgument)
+        return exportWorker(argc, argv);
     if (CommandLineExport::wanted(arguments))
         return exportFromCommandLine(argc, argv);
     return showWindow(argc, argv);

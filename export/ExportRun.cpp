@@ -67,6 +67,13 @@ void ExportRun::PushButton2_Click()
     // 358: the guard clears the flag.
 }
 
+void ExportRun::ExportWorkbookAt(int position)
+{
+    Trap trap(m_reporter, kLocation);
+    m_count = position; // nothing is loaded ahead: the next workbook may go to another engine
+    exportWorkbook(trap, position);
+}
+
 void ExportRun::run(Trap& trap)
 {
     Form1Controls& c = m_controls;
@@ -161,11 +168,13 @@ void ExportRun::exportWorkbookSteps(Trap& trap, int counter)
     if (trap.test(184, [&] { return c.option3.value(); })) {
         if (buildOutputPath(trap, 186, Mode::ActiveSheet, nullptr)) {
             trap.step(220, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
-            trap.step(222, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
-            trap.step(224, [&] {
-                Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter,
-                                  require(m_application), m_outputPath, false);
-            });
+            if (outputNameFree(trap, 222)) {
+                trap.step(222, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
+                trap.step(224, [&] {
+                    Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter,
+                                      require(m_application), m_outputPath, false);
+                });
+            }
         }
     }
 
@@ -179,11 +188,13 @@ void ExportRun::exportWorkbookSteps(Trap& trap, int counter)
             // The sheet-name parts come from the sheet the user made the choice on.
             if (buildOutputPath(trap, 238, Mode::Block, nullptr)) {
                 trap.step(272, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
-                trap.step(274, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
-                trap.step(276, [&] {
-                    Excel1::Print_PDF_Range(m_services.registry, m_services.printers, require(m_application),
-                                            m_outputPath, require(block));
-                });
+                if (outputNameFree(trap, 274)) {
+                    trap.step(274, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
+                    trap.step(276, [&] {
+                        Excel1::Print_PDF_Range(m_services.registry, m_services.printers,
+                                                require(m_application), m_outputPath, require(block));
+                    });
+                }
             }
         } else {
             // The engine's window stays shown until its instance quits.
@@ -195,17 +206,21 @@ void ExportRun::exportWorkbookSteps(Trap& trap, int counter)
     if (trap.test(282, [&] { return c.option1.value(); })) {
         if (buildOutputPath(trap, 284, Mode::AllSheets, nullptr)) {
             trap.step(318, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
-            trap.step(320, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
-            trap.step(322, [&] {
-                Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter,
-                                  require(m_application), m_outputPath, true);
-            });
+            if (outputNameFree(trap, 320)) {
+                trap.step(320, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
+                trap.step(322, [&] {
+                    Excel1::Print_PDF(m_services.registry, m_services.printers, m_reporter,
+                                      require(m_application), m_outputPath, true);
+                });
+            }
         }
     }
 
     trap.step(324, [&] { c.window.setMousePointer(MousePointer::Hourglass); });
-    loadNextAhead(counter);
-    trap.step(326, [&] { WaitSeconds(ui, kWaitAfterWorkbook); });
+    if (m_waitAfterWorkbook) {
+        loadNextAhead(counter);
+        trap.step(326, [&] { WaitSeconds(ui, kWaitAfterWorkbook); });
+    }
     trap.step(328, [&] { require(m_application).setDisplayAlerts(false); });
     trap.step(330, [&] { require(m_workbook).close(); });
     trap.step(332, [&] { require(m_application).quit(); });
@@ -262,7 +277,7 @@ void ExportRun::exportEachSheet(Trap& trap)
             printTag = 178;
         else if (trap.test(180, [&] { return !require(sheet).cellText(1, 1).isEmpty(); }))
             printTag = 182;
-        if (printTag == 0)
+        if (printTag == 0 || !outputNameFree(trap, 174))
             return;
         trap.step(174, [&] { RemoveFile(m_services.fileSystem, ui, m_outputPath); });
         trap.step(printTag, [&] {
@@ -337,6 +352,13 @@ bool ExportRun::buildOutputPath(Trap& trap, int t, Mode mode, const std::shared_
             setPath(t + 32, workbookFolder, byFileAndSheetName);
     }
     return built && !failed;
+}
+
+bool ExportRun::outputNameFree(Trap& trap, int tag)
+{
+    if (m_outputNames == nullptr)
+        return true;
+    return trap.step(tag, [&] { m_outputNames->claim(m_outputPath, m_sourcePath, tag); });
 }
 
 void ExportRun::showMessage(Trap& trap, int tag, const QString& text)

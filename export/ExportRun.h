@@ -11,6 +11,20 @@ class ExcelApplication;
 class ExcelWorkbook;
 class ExcelWorksheet;
 
+// The PDF names a batch has handed out. A caller that runs many workbooks (the command line)
+// asks the run to check each name with it before an older file there is removed and the PDF is
+// printed: claim raises a run-time error when the PDF must not be made at that path, and the
+// step then leaves that print. The window gives none: a later PDF of the same name replaces
+// the earlier one.
+class OutputNames
+{
+  public:
+    virtual ~OutputNames() = default;
+    // outputPath and workbook as the run holds them (Windows path text); lineTag is the step
+    // that would remove the older file.
+    virtual void claim(const QString& outputPath, const QString& workbook, int lineTag) = 0;
+};
+
 // "Start Exporting To PDF": every workbook of the list, one engine instance each, printed to
 // the PDF printer as the export, naming and location options say.
 class ExportRun
@@ -32,6 +46,18 @@ class ExportRun
     ExportRun& operator=(const ExportRun&) = delete;
 
     void PushButton2_Click();
+
+    // For a caller that runs the loop over the list itself, one workbook at a time, each perhaps
+    // on an engine of its own (the command line): steps 6 and 7 for the entry at this position,
+    // with the run's error trap. The list's checks (steps 2 to 5) are the caller's.
+    void ExportWorkbookAt(int position);
+
+    // Names checked with outputs before each PDF is made; nullptr (the window's) checks none.
+    void setOutputNames(OutputNames* outputs) { m_outputNames = outputs; }
+    // Whether the run waits after each workbook (the window's designed pause, which lets the
+    // window answer between workbooks and the engine load the next one). A run that nobody
+    // watches goes straight on.
+    void setWaitAfterWorkbook(bool wait) { m_waitAfterWorkbook = wait; }
 
     bool ExportInProgress() const { return m_exportInProgress; }
     // Asks the run to end where it next yields between two workbooks: the workbook under way is
@@ -87,6 +113,9 @@ class ExportRun
     // application's active sheet. True when a path for this print was built.
     bool buildOutputPath(Trap& trap, int firstTag, Mode mode, const std::shared_ptr<ExcelWorksheet>& sheet);
     void showMessage(Trap& trap, int tag, const QString& text);
+    // Whether the PDF at m_outputPath may be made: asks the output names, if any, reporting a
+    // refusal at tag.
+    bool outputNameFree(Trap& trap, int tag);
 
     Form1Controls m_controls;
     Services m_services;
@@ -95,6 +124,8 @@ class ExportRun
     bool m_exportInProgress = false;
     bool m_rangeCancelled = false;
     bool m_stopRequested = false;
+    OutputNames* m_outputNames = nullptr;
+    bool m_waitAfterWorkbook = true;
 
     // The run's variables, kept between workbooks as the handler's locals are.
     QString m_sourcePath;
