@@ -92,8 +92,10 @@ class HandOverRegistry
 };
 
 // Holds this process's turn at the printer for one job, from the first registry write until
-// the job is done: no other program of the user writes the printer's values or has a job served
-// in between, so the job cannot land at another program's path or take another job's.
+// the printer has written the job's file (the job is rendered before the turn is taken, so
+// that other exports of the user render theirs meanwhile): no other program of the user writes the printer's
+// values or has a job served in between, so the job cannot land at another program's path or take another
+// job's.
 class JobTurn
 {
   public:
@@ -152,6 +154,14 @@ void Print_PDF(Registry& userRegistry, Printers& printers, ErrorReporter& report
                ExcelApplication& application, const QString& outputPath, bool wholeWorkbook)
 {
     Trap trap(reporter, kPrintPdfLocation);
+    // Rendered first, outside the turn; a rendering that fails is not reported here, since the
+    // print then fails the same way in its own step.
+    ignoringErrors([&] {
+        if (wholeWorkbook)
+            require(application.activeWorkbook()).renderPrintOut();
+        else
+            application.renderSelectedSheetsPrintOut();
+    });
     HandOverRegistry registry(userRegistry, outputPath);
     JobTurn turn(printers.turn());
     RegKey key = 0;
@@ -193,6 +203,7 @@ void Print_PDF(Registry& userRegistry, Printers& printers, ErrorReporter& report
 void Print_PDF_Range(Registry& userRegistry, Printers& printers, ExcelApplication& application,
                      const QString& outputPath, ExcelRange& block)
 {
+    ignoringErrors([&] { block.renderPrintOut(); });
     HandOverRegistry registry(userRegistry, outputPath);
     JobTurn turn(printers.turn());
     turn.take(outputPath);

@@ -26,7 +26,8 @@ bool IsExcelRunning(ExcelEngine& engine);
 bool ExcelRunningWarning(ExcelEngine& engine, Ui& ui);
 
 // Prints the whole workbook (wholeWorkbook) or the selected sheets to the PDF printer, after
-// handing it the output path through the registry, all in this process's turn at the printer.
+// handing it the output path through the registry. The job is rendered first; the hand-over and
+// the print of what was rendered happen in this process's turn at the printer.
 // When the turn does not come or a registry write fails, the job is not printed. Reports its
 // own errors, one for a failed hand-over; never raises.
 void Print_PDF(Registry& registry, Printers& printers, ErrorReporter& reporter, ExcelApplication& application,

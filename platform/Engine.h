@@ -28,6 +28,11 @@ class ExcelRange
     virtual ~ExcelRange() = default;
     // Range.PrintOut Copies:=, Collate:= : only the block goes to the active printer.
     virtual void printOut(int copies, bool collate) = 0;
+    // Renders what printOut would print now, with no printer involved: the next printOut
+    // hands that rendering over while the workbook is unchanged (see ExcelEngine on rendering
+    // ahead). Raises what printOut would raise for it; an engine that cannot render ahead does
+    // nothing.
+    virtual void renderPrintOut() {}
 };
 
 class ExcelWorksheet
@@ -56,6 +61,8 @@ class ExcelWorkbook
     virtual std::vector<std::shared_ptr<ExcelWorksheet>> worksheets() = 0;
     // Workbook.PrintOut: all sheets of the workbook go to the active printer as one job.
     virtual void printOut(int copies, bool collate) = 0;
+    // The same as ExcelRange::renderPrintOut, for printOut.
+    virtual void renderPrintOut() {}
     // Closes without saving and without a prompt.
     virtual void close() = 0;
 };
@@ -75,6 +82,8 @@ class ExcelApplication
     virtual std::shared_ptr<ExcelWorksheet> activeSheet() = 0;
     // ActiveWindow.SelectedSheets.PrintOut: the selected sheets go to the active printer as one job.
     virtual void printOutSelectedSheets(int copies, bool collate) = 0;
+    // The same as ExcelRange::renderPrintOut, for printOutSelectedSheets.
+    virtual void renderSelectedSheetsPrintOut() {}
     virtual bool visible() = 0;
     virtual void setVisible(bool visible) = 0;
     // InputBox(Prompt:=, Type:=8): the engine's own cell-range picker, with the workbook's

@@ -21,8 +21,12 @@ struct DocState
     css::uno::Reference<css::frame::XModel> model;
     QString fileName;
     bool closed = false;
-    // The print of the whole workbook, rendered ahead into this job file (see LoadAhead).
+    // A print rendered ahead into this job file: the whole workbook's, by a load ahead (see
+    // LoadAhead), or the one that a print asked for just before it takes the printer's turn.
     QString renderedAhead;
+    // What it prints (PdfJob's key of a selection); whether a load ahead rendered it.
+    QString renderedWhat;
+    bool renderedByLoadAhead = false;
 };
 
 // The engine: its one office process, shared by every instance.

@@ -134,15 +134,38 @@ void render(const uno::Reference<frame::XModel>& model, const uno::Any& selectio
                          UnoSupport::sequence(args));
 }
 
+// What a print of selection (with a page range) renders, told apart from every other print of the
+// document; empty when it cannot be told.
+QString keyOf(const uno::Any& selection, const QString& pageRange)
+{
+    if (!pageRange.isEmpty())
+        return QStringLiteral("pages:") + pageRange;
+    if (!selection.hasValue())
+        return PdfJob::kWholeWorkbook;
+    const uno::Reference<sheet::XCellRangeAddressable> range(selection, uno::UNO_QUERY);
+    if (!range.is())
+        return {};
+    const table::CellRangeAddress a = range->getRangeAddress();
+    const bool sheet = uno::Reference<sheet::XSpreadsheet>(selection, uno::UNO_QUERY).is();
+    return QStringLiteral("%1:%2:%3:%4:%5:%6")
+        .arg(sheet ? QStringLiteral("sheet") : QStringLiteral("cells"))
+        .arg(a.Sheet)
+        .arg(a.StartColumn)
+        .arg(a.StartRow)
+        .arg(a.EndColumn)
+        .arg(a.EndRow);
+}
+
 // Renders what a print of selection would put on paper as a PDF job, and hands it to the
 // active printer. Nothing to print gives no job and an error, as a real print does.
 // A page range ("1-2,5") prints those pages of the whole workbook's rendering.
 void print(AppState& app, DocState& doc, const uno::Any& selection, const QString& nothingText,
-           const QString& pageRange = {})
+           const QString& pageRange = {}, PdfJob::Stage stage = PdfJob::Stage::Print)
 {
     const QString place =
         placeOf(doc.fileName, app.call([&] { return sheetOfSelection(doc.model, selection); }));
-    const PrinterInfo target = app.currentPrinter();
+    const QString printKey = app.call([&] { return keyOf(selection, pageRange); });
+    const PrinterInfo target = stage == PdfJob::Stage::Print ? app.currentPrinter() : PrinterInfo{};
     QString job =
         app.engine->process.jobFolder() + QStringLiteral("/job-%1.pdf").arg(++app.engine->jobNumber);
     // A print of the whole workbook rendered ahead serves this print once, if it is one; it is
@@ -156,6 +179,8 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
                 QFile::remove(path);
         }
     } renderedAhead{std::exchange(doc.renderedAhead, QString())};
+    const QString renderedWhat = std::exchange(doc.renderedWhat, QString());
+    const bool byLoadAhead = std::exchange(doc.renderedByLoadAhead, false);
     bool useRenderedAhead = false;
     app.guarded(doc.fileName, app.engine->options.printDeadline, [&] {
         uno::Reference<sheet::XSpreadsheet> sheet(selection, uno::UNO_QUERY);
@@ -192,20 +217,27 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
             throw nothingToPrint(place, nothingText);
         // The document is opened read-only and nothing here edits it; should anything have,
         // the rendering ahead no longer shows it.
-        useRenderedAhead = !renderedAhead.path.isEmpty() && !selection.hasValue() && pageRange.isEmpty() &&
+        useRenderedAhead = !renderedAhead.path.isEmpty() && !printKey.isEmpty() && printKey == renderedWhat &&
                            !uno::Reference<util::XModifiable>(doc.model, uno::UNO_QUERY_THROW)->isModified();
         if (!useRenderedAhead)
             render(doc.model, selection, pageRange, job);
     });
-    if (useRenderedAhead) {
+    if (useRenderedAhead)
         job = std::exchange(renderedAhead.path, QString());
-        ++app.engine->printsRenderedAhead;
-    }
     if (QFileInfo(job).size() <= 0) {
         QFile::remove(job);
         throw RunTimeError::engineError(
             QStringLiteral("The spreadsheet engine did not produce the print job of %1.").arg(place));
     }
+    if (stage == PdfJob::Stage::RenderOnly) {
+        // Kept for the print that asked for it, unless the document changes meanwhile.
+        doc.renderedAhead = job;
+        doc.renderedWhat = printKey;
+        doc.renderedByLoadAhead = useRenderedAhead && byLoadAhead;
+        return;
+    }
+    if (useRenderedAhead && byLoadAhead)
+        ++app.engine->printsRenderedAhead;
     try {
         app.engine->printers.print(target.deviceName, job, doc.fileName);
     } catch (...) {
@@ -224,12 +256,13 @@ void PdfJob::renderWholeAhead(const uno::Reference<frame::XModel>& model, const 
     render(model, uno::Any(), QString(), job);
 }
 
-void PdfJob::printWorkbook(AppState& app, DocState& doc)
+void PdfJob::printWorkbook(AppState& app, DocState& doc, Stage stage)
 {
-    print(app, doc, uno::Any(), QStringLiteral("the workbook has no visible sheet with anything on it"));
+    print(app, doc, uno::Any(), QStringLiteral("the workbook has no visible sheet with anything on it"), {},
+          stage);
 }
 
-void PdfJob::printSelectedSheets(AppState& app, DocState& doc)
+void PdfJob::printSelectedSheets(AppState& app, DocState& doc, Stage stage)
 {
     // A workbook may come with several sheets selected (a group); selecting a sheet makes it
     // the only one.
@@ -239,15 +272,16 @@ void PdfJob::printSelectedSheets(AppState& app, DocState& doc)
             uno::Reference<sheet::XSpreadsheetView> view(app.view(doc), uno::UNO_QUERY_THROW);
             return view->getActiveSheet();
         });
-        print(app, doc, uno::Any(sheet), QStringLiteral("the selected sheet is empty"));
+        print(app, doc, uno::Any(sheet), QStringLiteral("the selected sheet is empty"), {}, stage);
         return;
     }
     if (pages.isEmpty())
         throw nothingToPrint(placeOf(doc.fileName), QStringLiteral("the selected sheets are empty"));
-    print(app, doc, uno::Any(), QStringLiteral("the selected sheets are empty"), pages);
+    print(app, doc, uno::Any(), QStringLiteral("the selected sheets are empty"), pages, stage);
 }
 
-void PdfJob::printRange(AppState& app, DocState& doc, const uno::Reference<table::XCellRange>& range)
+void PdfJob::printRange(AppState& app, DocState& doc, const uno::Reference<table::XCellRange>& range,
+                        Stage stage)
 {
     const bool empty = app.call([&] {
         const auto address =
@@ -265,5 +299,5 @@ void PdfJob::printRange(AppState& app, DocState& doc, const uno::Reference<table
         const QString sheet = app.call([&] { return sheetOfSelection(doc.model, uno::Any(range)); });
         throw nothingToPrint(placeOf(doc.fileName, sheet), QStringLiteral("the selected cells are empty"));
     }
-    print(app, doc, uno::Any(range), QStringLiteral("the selected cells are empty"));
+    print(app, doc, uno::Any(range), QStringLiteral("the selected cells are empty"), {}, stage);
 }

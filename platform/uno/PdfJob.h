@@ -13,10 +13,23 @@ struct DocState;
 // gives no job and an error, as a real print does; the engine is never asked to render it.
 namespace PdfJob {
 
-void printWorkbook(AppState& app, DocState& doc);
+// What DocState::renderedWhat holds for a rendering of the whole workbook.
+inline const QString kWholeWorkbook = QStringLiteral("workbook");
+
+// How far a print goes: all the way to the printer, or only to the rendered job, which the next
+// print of the same thing hands over (DocState::renderedAhead) while the document is unchanged.
+// Rendering only checks and raises as the print does.
+enum class Stage
+{
+    Print,
+    RenderOnly,
+};
+
+void printWorkbook(AppState& app, DocState& doc, Stage stage = Stage::Print);
 // The active sheet, or the pages of the selected sheets when the view has several selected.
-void printSelectedSheets(AppState& app, DocState& doc);
-void printRange(AppState& app, DocState& doc, const css::uno::Reference<css::table::XCellRange>& range);
+void printSelectedSheets(AppState& app, DocState& doc, Stage stage = Stage::Print);
+void printRange(AppState& app, DocState& doc, const css::uno::Reference<css::table::XCellRange>& range,
+                Stage stage = Stage::Print);
 
 // Lays out and renders the print of the whole workbook into job, exactly as printWorkbook
 // would, with nothing checked and no printer involved: a print rendered ahead, which

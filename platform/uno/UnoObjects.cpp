@@ -52,6 +52,13 @@ class UnoRange : public ExcelRange
         PdfJob::printRange(*m_app, *m_doc, m_range);
     }
 
+    void renderPrintOut() override
+    {
+        if (m_doc->closed)
+            throw disconnected();
+        PdfJob::printRange(*m_app, *m_doc, m_range, PdfJob::Stage::RenderOnly);
+    }
+
   private:
     std::shared_ptr<AppState> m_app;
     std::shared_ptr<DocState> m_doc;
@@ -211,6 +218,12 @@ class UnoWorkbook : public ExcelWorkbook
         PdfJob::printWorkbook(*m_app, *m_doc);
     }
 
+    void renderPrintOut() override
+    {
+        live();
+        PdfJob::printWorkbook(*m_app, *m_doc, PdfJob::Stage::RenderOnly);
+    }
+
     void close() override
     {
         // This document went with the office that a load ahead lost: there is nothing to close.
@@ -293,6 +306,15 @@ class UnoApplication : public ExcelApplication
         if (!doc)
             throw RunTimeError::objectNotSet();
         PdfJob::printSelectedSheets(*m_state, *doc);
+    }
+
+    void renderSelectedSheetsPrintOut() override
+    {
+        m_state->checkLive();
+        const auto doc = m_state->activeDocument();
+        if (!doc)
+            throw RunTimeError::objectNotSet();
+        PdfJob::printSelectedSheets(*m_state, *doc, PdfJob::Stage::RenderOnly);
     }
 
     bool visible() override
@@ -393,6 +415,8 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
     doc->model = model;
     doc->fileName = name;
     doc->renderedAhead = ahead.renderedJob;
+    doc->renderedWhat = PdfJob::kWholeWorkbook;
+    doc->renderedByLoadAhead = !ahead.renderedJob.isEmpty();
     if (m_state->visible && !m_state->process().headless())
         m_state->call([&] { m_state->view(*doc); });
     m_state->documents.push_back(doc);
