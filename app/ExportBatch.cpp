@@ -171,6 +171,8 @@ void BatchLog::finished(int position)
 {
     m_records.at(position).started = true;
     m_records.at(position).finished = true;
+    // A workbook whose engine ended while it waited for a name will not make that PDF.
+    std::erase_if(m_waiting, [position](const Waiting& w) { return w.position == position; });
     answerWaiting();
     show();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/RunTimeError.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QProcess>
@@ -42,7 +43,7 @@ class Pool
         for (int i = 0; i < m_engines; ++i)
             startWorker();
         while (running() > 0)
-            m_loop.exec();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
   private:
@@ -158,7 +159,6 @@ class Pool
                 }
             }
         }
-        m_loop.quit();
     }
 
     QString m_program;
@@ -169,7 +169,6 @@ class Pool
     int m_started = 0;
     int m_nextPosition = 1;
     std::vector<std::unique_ptr<Worker>> m_workers;
-    QEventLoop m_loop;
 };
 
 // The worker's side of a workbook's events: each goes to the parent as a line; a claim waits

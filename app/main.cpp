@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,6 +41,9 @@ int exportFromCommandLine(int argc, char* argv[])
 int exportWorker(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    // Ctrl+C at the terminal reaches every process of the command: the command line decides
+    // what becomes of the batch, and a worker ends when its input closes.
+    std::signal(SIGINT, SIG_IGN);
     // The batch's messages have standard output to themselves: anything else written there (by
     // the engine, which inherits it) goes to standard error instead.
     const int messages = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);

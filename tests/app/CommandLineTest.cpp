@@ -3,6 +3,7 @@
 // the PDFs that must appear (and no others) and the exit status.
 
 #include "printer/PrinterList.h"
+#include "support/RealFiles.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -252,6 +255,10 @@ TEST_F(CommandLine, RefusesBadInputBeforeAnyEngineStarts)
          {u"--export"_s, u"--to"_s, u"in/notes.txt"_s, u"in/Book1.xlsx"_s},
          "does not exist"},
         {"empty extension", {u"--export"_s, u"--ext"_s, u""_s, u"in"_s}, "--ext needs an extension"},
+        {"no engines", {u"--export"_s, u"--jobs"_s, u"0"_s, u"in"_s}, "--jobs needs a number of engines"},
+        {"engines not a number",
+         {u"--export"_s, u"--jobs"_s, u"two"_s, u"in"_s},
+         "--jobs needs a number of engines"},
     };
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,7 +301,9 @@ TEST_F(CommandLine, RunsAtOnceKeepTheirOwnPdfs)
         env.mkdir(to);
         auto* p = new QProcess;
         p->setWorkingDirectory(env.root());
-        p->start(kProgram, QStringList{u"--export"_s, u"--mode"_s, u"each"_s, u"--to"_s, to} + books);
+        p->start(kProgram,
+                 QStringList{u"--export"_s, u"--jobs"_s, u"2"_s, u"--mode"_s, u"each"_s, u"--to"_s, to} +
+                     books);
         runs.append(p);
     }
     for (QProcess* p : runs) {
@@ -307,6 +316,162 @@ TEST_F(CommandLine, RunsAtOnceKeepTheirOwnPdfs)
         (pdf.startsWith(u"a/"_s) ? a : b).append(pdf.mid(2));
     EXPECT_EQ(a.size(), 10 + 3 + 2);
     EXPECT_EQ(a.join(u"|"_s).toStdString(), b.join(u"|"_s).toStdString());
+}
+
+// What a run left in a folder: each PDF's name with its page count and text.
+QMap<QString, QString> contentsOf(const QString& folder)
+{
+    QMap<QString, QString> out;
+    for (const QFileInfo& pdf : QDir(folder).entryInfoList({u"*.pdf"_s}, QDir::Files))
+        out.insert(pdf.fileName(), QString::number(Pdf::pageCount(pdf.filePath())) + u" pages\n"_s +
+                                       Pdf::text(pdf.filePath()));
+    return out;
+}
+
+TEST_F(CommandLine, SeveralEnginesGiveWhatOneEngineGives)
+{
+    // Workbooks that fail (password, damaged, nothing to print) among ones that do not, and a
+    // long one first, so that the engines finish out of list order.
+    const QStringList names = {u"58896.xlsx"_s,           u"password.xls"_s,
+                               u"Book1.xlsx"_s,           u"truncated_Book1.xlsx"_s,
+                               u"any_sheets.xlsx"_s,      u"empty_0_bytes.xlsx"_s,
+                               u"AverageTaxRates.xlsx"_s, u"SimpleWithPrintArea.xls"_s};
+    QStringList books;
+    for (const QString& name : names) {
+        QFile::copy(kFixtures + u'/' + name, env.mkdir(u"set"_s) + u'/' + name);
+        books.append(u"set/"_s + name);
+    }
+    for (const QString& mode : {u"all"_s, u"each"_s}) {
+        SCOPED_TRACE(mode.toStdString());
+        QMap<QString, Outcome> outcomes;
+        QMap<QString, QMap<QString, QString>> made;
+        for (const QString& jobs : {u"1"_s, u"2"_s}) {
+            const QString to = env.mkdir(u"jobs-"_s + mode + jobs);
+            Outcome r =
+                run(QStringList{u"--export"_s, u"--jobs"_s, jobs, u"--mode"_s, mode, u"--to"_s, to} + books);
+            r.err.replace(to, u"OUT"_s);
+            outcomes.insert(jobs, r);
+            made.insert(jobs, contentsOf(to));
+        }
+        const Outcome& one = outcomes[u"1"_s];
+        const Outcome& two = outcomes[u"2"_s];
+        EXPECT_EQ(one.exitCode, 1) << one.err.toStdString();
+        EXPECT_EQ(two.exitCode, one.exitCode);
+        EXPECT_EQ(two.err.toStdString(), one.err.toStdString());
+        EXPECT_EQ(one.err.count(u"Processing: "_s), names.size());
+        EXPECT_GE(one.err.count(u"orvelle: error: "_s), 3) << one.err.toStdString();
+        EXPECT_FALSE(made[u"1"_s].isEmpty());
+        EXPECT_EQ(made[u"2"_s].keys(), made[u"1"_s].keys());
+        EXPECT_TRUE(made[u"2"_s] == made[u"1"_s]);
+    }
+}
+
+TEST_F(CommandLine, ARunNeverReplacesAPdfItMadeForAnotherWorkbook)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList books;          // relative to the root; the first makes the PDF
+        QStringList extraArguments; // besides --to out
+    };
+    // The first workbook is the long one, so that with two engines the second one is done
+    // first: the first in list order keeps the name all the same.
+    QFile::copy(kFixtures + u"/58896.xlsx"_s, env.mkdir(u"q/a"_s) + u"/Q1.xlsx"_s);
+    QFile::copy(kFixtures + u"/SimpleWithPrintArea.xls"_s, env.mkdir(u"q/b"_s) + u"/Q1.xls"_s);
+    QFile::copy(kFixtures + u"/58896.xlsx"_s, env.root() + u"/q/Q2.xlsx"_s);
+    QFile::copy(kFixtures + u"/SimpleWithPrintArea.xls"_s, env.root() + u"/q/Q2.xls"_s);
+    const QList<Case> cases = {
+        {"same base name in two folders", {u"q/a/Q1.xlsx"_s, u"q/b/Q1.xls"_s}, {}},
+        {"same base name in one folder", {u"q/Q2.xlsx"_s, u"q/Q2.xls"_s}, {}},
+        {"sheet names that repeat", {u"q/a/Q1.xlsx"_s, u"q/Q2.xlsx"_s}, {u"--naming"_s, u"sheet"_s}},
+    };
+    for (const Case& c : cases) {
+        for (const QString& jobs : {u"1"_s, u"2"_s}) {
+            SCOPED_TRACE(std::string(c.name) + " --jobs " + jobs.toStdString());
+            const QString out = env.root() + u"/same-"_s + jobs;
+            QDir(out).removeRecursively();
+            env.mkdir(u"same-"_s + jobs);
+            // A PDF from before the run is replaced as always.
+            const QString pdf = u"Q"_s + c.books[0].section(u'/', -1).mid(1, 1) + u".pdf"_s;
+            env.writeFile(u"same-"_s + jobs + u'/' + pdf, "older");
+            const Outcome r = run(QStringList{u"--export"_s, u"--jobs"_s, jobs, u"--to"_s, out} +
+                                  c.extraArguments + c.books);
+            EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+            const QStringList errors = r.err.split(u'\n').filter(u"orvelle: error: "_s);
+            ASSERT_EQ(errors.size(), 1) << r.err.toStdString();
+            const QString first = env.root() + u'/' + c.books[0];
+            const QString second = env.root() + u'/' + c.books[1];
+            EXPECT_TRUE(errors[0].startsWith(u"orvelle: error: "_s + second + u": "_s))
+                << errors[0].toStdString();
+            EXPECT_TRUE(errors[0].contains(first)) << errors[0].toStdString();
+            EXPECT_TRUE(errors[0].contains(u"--naming both or --beside"_s)) << errors[0].toStdString();
+            // The PDF holds the first workbook's pages: the long one's.
+            const QString kept = c.extraArguments.isEmpty() ? out + u'/' + pdf : out + u"/Sheet0.pdf"_s;
+            EXPECT_GT(Pdf::pageCount(kept), 10);
+        }
+    }
+}
+
+TEST_F(CommandLine, AnEngineKilledInOneJobCostsOnlyItsWorkbook)
+{
+    // Two long workbooks first, so that each engine is busy with one when one is killed.
+    QStringList books;
+    for (const QString& name : {u"long1.xlsx"_s, u"long2.xlsx"_s}) {
+        QFile::copy(kFixtures + u"/53105.xlsx"_s, env.mkdir(u"kill"_s) + u'/' + name);
+        books.append(u"kill/"_s + name);
+    }
+    books << u"in/Book1.xlsx"_s << u"in/SimpleWithPrintArea.xls"_s << u"in/sub/any_sheets.xlsx"_s;
+    QProcess p;
+    p.setWorkingDirectory(env.root());
+    p.start(kProgram, QStringList{u"--export"_s, u"--jobs"_s, u"2"_s, u"--to"_s, u"out"_s} + books);
+    ASSERT_TRUE(p.waitForStarted());
+
+    // The engines are the office processes whose parents are the run's workers.
+    auto parentOf = [](qint64 pid) {
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+    };
+    auto engines = [&] {
+        QList<qint64> found;
+        for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (!number)
+                continue;
+            QFile comm(u"/proc/%1/comm"_s.arg(pid));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "soffice.bin" &&
+                parentOf(parentOf(pid)) == p.processId())
+                found.append(pid);
+        }
+        return found;
+    };
+    QList<qint64> running;
+    for (int i = 0; i < 1200 && running.size() < 2 && p.state() == QProcess::Running; ++i) {
+        QThread::msleep(50);
+        running = engines();
+    }
+    ASSERT_EQ(running.size(), 2);
+    // Both are loading or printing their long workbook now; one is killed.
+    QThread::msleep(1500);
+    ::kill(pid_t(running[0]), SIGKILL);
+
+    ASSERT_TRUE(p.waitForFinished(300000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    const QStringList errors = err.split(u'\n').filter(u"orvelle: error: "_s);
+    ASSERT_EQ(errors.size(), 1) << err.toStdString();
+    EXPECT_TRUE(errors[0].contains(u"/kill/long"_s)) << errors[0].toStdString();
+    QStringList made = pdfs();
+    const QString lost = errors[0].contains(u"long1"_s) ? u"out/long1.pdf"_s : u"out/long2.pdf"_s;
+    EXPECT_FALSE(made.contains(lost));
+    made.removeAll(u"out/long1.pdf"_s);
+    made.removeAll(u"out/long2.pdf"_s);
+    EXPECT_EQ(made,
+              (QStringList{u"out/Book1.pdf"_s, u"out/SimpleWithPrintArea.pdf"_s, u"out/any_sheets.pdf"_s}));
+    EXPECT_EQ(pdfs().size(), 4);
 }
 
 TEST_F(CommandLine, HelpAndVersion)

@@ -521,6 +521,39 @@ TEST_F(PrintPdfStepsTest, TheTurnIsHeldFromTheHandOverToTheEndOfTheJob)
     EXPECT_EQ(printers.printerTurn.depth, 0);
 }
 
+// The job is rendered before the turn is taken, so that other exports of the user render
+// theirs meanwhile; only the hand-over waits for the turn.
+TEST_F(PrintPdfStepsTest, EveryPrintIsRenderedBeforeTheTurnIsTaken)
+{
+    QStringList rendered;
+    QList<int> depthAtRender;
+    engine.onRender = [&](const QString& what) {
+        rendered.append(what);
+        depthAtRender.append(printers.printerTurn.depth);
+    };
+    QList<int> depthAtPrint;
+    engine.onCall = [&](const QString& line) {
+        if (line.contains(QStringLiteral("PrintOut")))
+            depthAtPrint.append(printers.printerTurn.depth);
+    };
+    Excel1::Print_PDF(registry, printers, reporter, *app, QStringLiteral("C:\\Q1.pdf"), true);
+    Excel1::Print_PDF(registry, printers, reporter, *app, QStringLiteral("C:\\Q1_1.pdf"), false);
+    FakeWorkbookLayout picked = threeSheets();
+    picked.blockAnswers = {FakeBlockAnswer::pick(QStringLiteral("South"), QStringLiteral("$A$1:$B$2"))};
+    engine.addWorkbook(QStringLiteral("C:\\Books\\Block.xlsx"), picked);
+    const std::shared_ptr<ExcelApplication> other = engine.createApplication();
+    other->workbooksOpen(QStringLiteral("C:\\Books\\Block.xlsx"));
+    const std::shared_ptr<ExcelRange> block = other->inputBoxRange(QStringLiteral("Highlight"), 8);
+    ASSERT_TRUE(block);
+    Excel1::Print_PDF_Range(registry, printers, *other, QStringLiteral("C:\\Q1 - block.pdf"), *block);
+    EXPECT_TRUE(reporter.reports.isEmpty());
+    EXPECT_EQ(rendered, (QStringList{QStringLiteral("Workbook"), QStringLiteral("SelectedSheets"),
+                                     QStringLiteral("Range")}));
+    EXPECT_EQ(depthAtRender, (QList<int>{0, 0, 0}));
+    EXPECT_EQ(depthAtPrint, (QList<int>{1, 1, 1}));
+    EXPECT_EQ(engine.jobs.size(), 3);
+}
+
 TEST_F(PrintPdfStepsTest, WithoutThePrinterTheJobGoesToThePreviousPrinter)
 {
     printers.list = {{QStringLiteral("Office Printer"), QStringLiteral("LPT1:")},

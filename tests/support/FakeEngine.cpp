@@ -131,6 +131,12 @@ std::shared_ptr<ExcelWorksheet> FakeApplication::activeSheet()
     return book->sheets[size_t(book->active - 1)];
 }
 
+void FakeApplication::renderSelectedSheetsPrintOut()
+{
+    if (m_engine.onRender)
+        m_engine.onRender(QStringLiteral("SelectedSheets"));
+}
+
 void FakeApplication::printOutSelectedSheets(int copies, bool collate)
 {
     call(FakeOp::SelectedSheetsPrintOut, {}, openWorkbooks.empty() ? QString() : openWorkbooks.back()->path);
@@ -253,6 +259,12 @@ std::vector<std::shared_ptr<ExcelWorksheet>> FakeWorkbook::worksheets()
     return {sheets.begin(), sheets.end()};
 }
 
+void FakeWorkbook::renderPrintOut()
+{
+    if (app.engine().onRender)
+        app.engine().onRender(QStringLiteral("Workbook"));
+}
+
 void FakeWorkbook::printOut(int copies, bool collate)
 {
     call(FakeOp::WorkbookPrintOut);
@@ -338,6 +350,12 @@ bool FakeWorksheet::visible()
 FakeRange::FakeRange(FakeWorkbook& book_, int sheetPosition_, QString address_)
     : book(book_), sheetPosition(sheetPosition_), address(std::move(address_))
 {
+}
+
+void FakeRange::renderPrintOut()
+{
+    if (book.app.engine().onRender)
+        book.app.engine().onRender(QStringLiteral("Range"));
 }
 
 void FakeRange::printOut(int copies, bool collate)

@@ -142,6 +142,7 @@ class FakeApplication : public ExcelApplication, public std::enable_shared_from_
     std::shared_ptr<ExcelWorkbook> activeWorkbook() override;
     std::shared_ptr<ExcelWorksheet> activeSheet() override;
     void printOutSelectedSheets(int copies, bool collate) override;
+    void renderSelectedSheetsPrintOut() override;
     bool visible() override;
     void setVisible(bool visible) override;
     std::shared_ptr<ExcelRange> inputBoxRange(const QString& prompt, int type) override;
@@ -184,6 +185,7 @@ class FakeWorkbook : public ExcelWorkbook, public std::enable_shared_from_this<F
 
     std::vector<std::shared_ptr<ExcelWorksheet>> worksheets() override;
     void printOut(int copies, bool collate) override;
+    void renderPrintOut() override;
     void close() override;
 
     FakeApplication& app;
@@ -223,6 +225,7 @@ class FakeRange : public ExcelRange
   public:
     FakeRange(FakeWorkbook& book, int sheetPosition, QString address);
     void printOut(int copies, bool collate) override;
+    void renderPrintOut() override;
 
     FakeWorkbook& book;
     const int sheetPosition;
@@ -298,6 +301,9 @@ class FakeEngine : public ExcelEngine
     std::function<void(const QString& path)> onLoadAhead;
     // Runs at every recorded call, with its log line, before a cued failure is raised.
     std::function<void(const QString& line)> onCall;
+    // Runs when a print is rendered ahead of its hand-over ("Workbook", "SelectedSheets" or
+    // "Range"); such a rendering is not logged.
+    std::function<void(const QString& what)> onRender;
 
     // --- What happened ---------------------------------------------------------------------
     std::vector<std::shared_ptr<FakeApplication>> instances; // created by CreateObject, in order
