@@ -421,6 +421,10 @@ TEST_F(CommandLine, AnEngineKilledInOneJobCostsOnlyItsWorkbook)
         books.append(u"kill/"_s + name);
     }
     books << u"in/Book1.xlsx"_s << u"in/SimpleWithPrintArea.xls"_s << u"in/sub/any_sheets.xlsx"_s;
+    // The engines' profiles are set up first, so that each engine of the run below starts once.
+    ASSERT_EQ(run({u"--export"_s, u"--jobs"_s, u"2"_s, u"--to"_s, u"out"_s, u"in"_s}).exitCode, 0);
+    for (const QString& pdf : pdfs())
+        QFile::remove(env.root() + u'/' + pdf);
     QProcess p;
     p.setWorkingDirectory(env.root());
     p.start(kProgram, QStringList{u"--export"_s, u"--jobs"_s, u"2"_s, u"--to"_s, u"out"_s} + books);
@@ -448,14 +452,17 @@ TEST_F(CommandLine, AnEngineKilledInOneJobCostsOnlyItsWorkbook)
         }
         return found;
     };
+    // Two engines that have run for a second are loading or printing their long workbook.
     QList<qint64> running;
-    for (int i = 0; i < 1200 && running.size() < 2 && p.state() == QProcess::Running; ++i) {
+    int steady = 0;
+    for (int i = 0; i < 1200 && steady < 20 && p.state() == QProcess::Running; ++i) {
         QThread::msleep(50);
-        running = engines();
+        const QList<qint64> now = engines();
+        steady = now.size() == 2 && now == running ? steady + 1 : 0;
+        running = now;
     }
     ASSERT_EQ(running.size(), 2);
-    // Both are loading or printing their long workbook now; one is killed.
-    QThread::msleep(1500);
+    ASSERT_EQ(steady, 20);
     ::kill(pid_t(running[0]), SIGKILL);
 
     ASSERT_TRUE(p.waitForFinished(300000));
