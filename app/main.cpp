@@ -4,6 +4,7 @@
 #include "app/ExportWorkers.h"
 #include "app/Form1.h"
 #include "app/OpenWith.h"
+#include "platform/AbruptEnd.h"
 #include "platform/posix/EndSignals.h"
 #include "platform/qt/MainWindow.h"
 #include "platform/wiring/RealPlatform.h"
@@ -13,6 +14,7 @@
 #include <QTextStream>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -41,9 +43,16 @@ int exportFromCommandLine(int argc, char* argv[])
 int exportWorker(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    // Ctrl+C at the terminal reaches every process of the command: the command line decides
-    // what becomes of the batch, and a worker ends when its input closes.
-    std::signal(SIGINT, SIG_IGN);
+    // Ctrl+C, a lost terminal or a service manager's SIGTERM may reach every process of the
+    // command: the command line decides what becomes of the batch (it lets the workbooks under
+    // way finish), and a worker ends when its input closes. A command line that ends at once
+    // takes its workers with it, each as abruptly as it went itself.
+    const pid_t commandLine = ::getppid();
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM})
+        std::signal(signal, SIG_IGN);
+    std::signal(SIGUSR1, [](int) { AbruptEnd::request(1); });
+    if (::prctl(PR_SET_PDEATHSIG, SIGUSR1) != 0 || ::getppid() != commandLine)
+        return 1;
     // The batch's messages have standard output to themselves: anything else written there (by
     // the engine, which inherits it) goes to standard error instead.
     const int messages = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);

@@ -213,7 +213,8 @@ TEST_F(EndSignals, EndedAtOnceItLeavesWholePdfsOnlyAndTheNextStartTidiesUp)
         for (const QString& pdf : QDir(out).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(out + u'/' + pdf);
         QProcess p;
-        start(p, {u"--export"_s, u"--to"_s, out, u"in"_s});
+        // One engine: it leaves one job folder when nothing can tidy up.
+        start(p, {u"--export"_s, u"--jobs"_s, u"1"_s, u"--to"_s, out, u"in"_s});
         QString err;
         waitForWorkbook(p, 2, err);
         for (const int signal : c.sent)
