@@ -21,6 +21,10 @@ class Range : public ExcelRange
     {
         w.run([&] { m->printOut(copies, collate); });
     }
+    void renderPrintOut() override
+    {
+        w.run([&] { m->renderPrintOut(); });
+    }
 
     std::shared_ptr<ExcelRange> m;
     ResponsiveWait& w;
@@ -85,6 +89,10 @@ class Workbook : public ExcelWorkbook
     {
         w.run([&] { m->printOut(copies, collate); });
     }
+    void renderPrintOut() override
+    {
+        w.run([&] { m->renderPrintOut(); });
+    }
     void close() override
     {
         w.run([&] { m->close(); });
@@ -131,6 +139,10 @@ class Application : public ExcelApplication
     void printOutSelectedSheets(int copies, bool collate) override
     {
         w.run([&] { m->printOutSelectedSheets(copies, collate); });
+    }
+    void renderSelectedSheetsPrintOut() override
+    {
+        w.run([&] { m->renderSelectedSheetsPrintOut(); });
     }
     bool visible() override
     {
