@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds Orvelle in ./build (or $ORVELLE_BUILD_DIR).
+# Configures and builds Orvelle with the default preset of CMakePresets.json (warnings are
+# errors) in ./build, or in $ORVELLE_BUILD_DIR. Uses ccache when it is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ORVELLE_BUILD_DIR:-build}
-WERROR=OFF
-if [ "${CI:-}" = "true" ]; then WERROR=ON; fi
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELLE_WERROR=$WERROR
+LAUNCHER=()
+if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake --preset default -B "$BUILD_DIR" "${LAUNCHER[@]}"
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
