@@ -18,6 +18,10 @@ RunTimeError RunTimeError::subscriptOutOfRange()
 {
     return {ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range")};
 }
+RunTimeError RunTimeError::divisionByZero()
+{
+    return {ErrorNumber::DivisionByZero, QStringLiteral("Division by zero")};
+}
 RunTimeError RunTimeError::typeMismatch()
 {
     return {ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch")};
@@ -41,6 +45,23 @@ RunTimeError RunTimeError::pathNotFound()
 RunTimeError RunTimeError::objectNotSet()
 {
     return {ErrorNumber::ObjectNotSet, QStringLiteral("Object variable or With block variable not set")};
+}
+RunTimeError RunTimeError::forLoopNotInitialized()
+{
+    return {ErrorNumber::ForLoopNotInitialized, QStringLiteral("For loop not initialized")};
+}
+RunTimeError RunTimeError::cannotCreateObject()
+{
+    return {ErrorNumber::CannotCreateObject, QStringLiteral("ActiveX component can't create object")};
+}
+RunTimeError RunTimeError::remoteServerUnavailable()
+{
+    return {ErrorNumber::RemoteServerUnavailable,
+            QStringLiteral("The remote server machine does not exist or is unavailable")};
+}
+RunTimeError RunTimeError::printerError(const QString& detail)
+{
+    return {ErrorNumber::PrinterError, QStringLiteral("Printer error: ") + detail};
 }
 RunTimeError RunTimeError::listIndexOutOfBounds()
 {

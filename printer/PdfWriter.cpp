@@ -15,11 +15,6 @@ namespace PdfWriter {
 
 namespace {
 
-RunTimeError printerError(const QString& detail)
-{
-    return RunTimeError(kPrinterError, QStringLiteral("Printer error: ") + detail);
-}
-
 QString folderText(const QString& windowsPath)
 {
     // "/" separates as a backslash does, as in Win32: a folder may be typed either way.
@@ -34,15 +29,16 @@ void printJob(Registry& registry, const QString& jobFile, const QString& documen
     const QString bypass = registry.queryString(kRegistryKey, kBypassSaveAsValue).value_or(QString());
     const QString output = registry.queryString(kRegistryKey, kOutputFileValue).value_or(QString());
     if (bypass != u"1")
-        throw printerError(
+        throw RunTimeError::printerError(
             QStringLiteral("%1 needs to be told where to save \"%2\": it saves without asking only "
                            "when \"BypassSaveAs\" is \"1\" under HKEY_CURRENT_USER\\%3, and it "
                            "cannot ask for a file name.")
                 .arg(kName, documentName, kRegistryKey));
     if (output.isEmpty())
-        throw printerError(QStringLiteral("%1 needs to be told where to save \"%2\": \"OutputFile\" under "
-                                          "HKEY_CURRENT_USER\\%3 is empty.")
-                               .arg(kName, documentName, kRegistryKey));
+        throw RunTimeError::printerError(
+            QStringLiteral("%1 needs to be told where to save \"%2\": \"OutputFile\" under "
+                           "HKEY_CURRENT_USER\\%3 is empty.")
+                .arg(kName, documentName, kRegistryKey));
 
     // Windows allows neither in a file name; here "?" is what a character lost in conversion
     // leaves, and two different names that lost theirs would be saved into one file.
@@ -72,11 +68,11 @@ void printJob(Registry& registry, const QString& jobFile, const QString& documen
 
     QFile job(jobFile);
     if (!job.open(QIODevice::ReadOnly))
-        throw printerError(QStringLiteral("the print job of \"%1\" cannot be read (%2).")
-                               .arg(documentName, job.errorString()));
+        throw RunTimeError::printerError(QStringLiteral("the print job of \"%1\" cannot be read (%2).")
+                                             .arg(documentName, job.errorString()));
     // The engine hands over rendered PDF; anything else would be saved as a .pdf that no reader opens.
     if (!job.peek(5).startsWith("%PDF-"))
-        throw printerError(
+        throw RunTimeError::printerError(
             QStringLiteral("the print job of \"%1\" is not a PDF document.").arg(documentName));
 
     // An abrupt end of the program waits for the file to be in place (or its copy gone).
@@ -88,8 +84,8 @@ void printJob(Registry& registry, const QString& jobFile, const QString& documen
     while (!job.atEnd()) {
         const QByteArray chunk = job.read(kChunk);
         if (chunk.isEmpty() && job.error() != QFileDevice::NoError)
-            throw printerError(QStringLiteral("the print job of \"%1\" cannot be read (%2).")
-                                   .arg(documentName, job.errorString()));
+            throw RunTimeError::printerError(QStringLiteral("the print job of \"%1\" cannot be read (%2).")
+                                                 .arg(documentName, job.errorString()));
         if (out.write(chunk) != chunk.size())
             throw accessError(out.errorString());
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunTimeError.h"
+
 #include <QString>
 
 class Registry;
@@ -14,7 +16,7 @@ inline const QString kRegistryKey = QStringLiteral("Software\\Kestrane PDF Write
 inline const QString kOutputFileValue = QStringLiteral("OutputFile");
 inline const QString kBypassSaveAsValue = QStringLiteral("BypassSaveAs");
 // The system's run-time error for a failing printer.
-constexpr int kPrinterError = 482;
+constexpr int kPrinterError = ErrorNumber::PrinterError;
 
 // Writes one job, a PDF file at jobFile (a host path), where the registry says at this moment:
 // "OutputFile" (Windows path text), provided "BypassSaveAs" is "1", since this printer has no

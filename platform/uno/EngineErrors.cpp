@@ -1,13 +1,8 @@
 #include "platform/uno/EngineErrors.h"
 
-namespace {
-constexpr int kRemoteServerUnavailable = 462;
-} // namespace
-
 RunTimeError EngineErrors::disconnected()
 {
-    return RunTimeError(kRemoteServerUnavailable,
-                        QStringLiteral("The remote server machine does not exist or is unavailable"));
+    return RunTimeError::remoteServerUnavailable();
 }
 
 QString EngineErrors::placeOf(const QString& fileName, const QString& sheetName)

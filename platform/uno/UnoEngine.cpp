@@ -11,10 +11,6 @@
 
 using namespace css;
 
-namespace {
-constexpr int kCannotCreateObject = 429;
-} // namespace
-
 UnoEngine::UnoEngine(Printers& printers, UnoEngineOptions options)
     : m_state(std::make_shared<EngineState>(printers, std::move(options)))
 {
@@ -61,7 +57,7 @@ std::shared_ptr<ExcelApplication> UnoEngine::createApplication()
 std::shared_ptr<ExcelApplication> UnoEngine::getActiveApplication()
 {
     if (!UserOffice::isRunning())
-        throw RunTimeError(kCannotCreateObject, QStringLiteral("ActiveX component can't create object"));
+        throw RunTimeError::cannotCreateObject();
     return makeUserOfficeApplication();
 }
 

@@ -50,8 +50,7 @@ TEST(CheckExcelInstalled, AnInstanceIsMadeAndReleasedAtOnce)
 TEST(CheckExcelInstalled, WithoutTheEngineItExplainsAndEndsTheProgram)
 {
     FakeEngine engine;
-    engine.failOn(FakeOp::CreateObject,
-                  RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
+    engine.failOn(FakeOp::CreateObject, RunTimeError::cannotCreateObject());
     FakeUi ui;
     EXPECT_THROW(CheckExcelInstalled(engine, ui), ProgramEnded);
     EXPECT_TRUE(ui.ended);
@@ -111,8 +110,7 @@ TEST(StartUpChecks, AMissingEngineEndsStartUpBeforeThePrinterCheck)
     AppHarness app;
     FakePrinters none = FakePrinters::listOnly(); // the printer is missing too, but its check never runs
     app.services.printers = &none;
-    app.engine.failOn(FakeOp::CreateObject,
-                      RunTimeError(429, QStringLiteral("ActiveX component can't create object")));
+    app.engine.failOn(FakeOp::CreateObject, RunTimeError::cannotCreateObject());
     EXPECT_THROW(app.start(), ProgramEnded);
     ASSERT_EQ(app.messages().size(), 1);
     expectPlainOk(app.messages()[0], kEngineMissing);

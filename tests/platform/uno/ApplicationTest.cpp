@@ -53,7 +53,7 @@ TEST_F(Application, ObjectsOfAnInstanceThatQuitAnswerNothing)
     for (const auto& call : std::vector<std::function<void()>>{
              [&] { app->workbooksCount(); }, [&] { app->activeWorkbook(); }, [&] { book->printOut(1, true); },
              [&] { sheet->name(); }, [&] { sheet->select(); }, [&] { app->quit(); }}) {
-        EXPECT_EQ(raised(call).number(), 462);
+        EXPECT_EQ(raised(call).number(), ErrorNumber::RemoteServerUnavailable);
     }
     // The engine itself goes on.
     auto next = engine().createApplication();

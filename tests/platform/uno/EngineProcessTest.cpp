@@ -309,7 +309,7 @@ TEST_F(EngineProcessTest, ShuttingDownEndsTheProcessAndRemovesItsPipe)
     EXPECT_FALSE(QFileInfo::exists(jobFolder)); // with the engine's own temporary files
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::geteuid()).arg(pipe)));
     // Objects that outlive their engine fail instead of crashing.
-    EXPECT_EQ(raised([&] { book->worksheets(); }).number(), 462);
+    EXPECT_EQ(raised([&] { book->worksheets(); }).number(), ErrorNumber::RemoteServerUnavailable);
     EXPECT_NO_THROW(app->quit());
 }
 
@@ -347,7 +347,7 @@ class UserOfficeTest : public EngineFixture
 
 TEST_F(UserOfficeTest, NoRunningOfficeRaises)
 {
-    EXPECT_EQ(raised([&] { engine().getActiveApplication(); }).number(), 429);
+    EXPECT_EQ(raised([&] { engine().getActiveApplication(); }).number(), ErrorNumber::CannotCreateObject);
 }
 
 TEST_F(UserOfficeTest, AStalePipeLeftByACrashRaises)
@@ -359,7 +359,7 @@ TEST_F(UserOfficeTest, AStalePipeLeftByACrashRaises)
     std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()) + 1);
     ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
     ::close(fd); // bound but never listening: what a killed office leaves behind
-    EXPECT_EQ(raised([&] { engine().getActiveApplication(); }).number(), 429);
+    EXPECT_EQ(raised([&] { engine().getActiveApplication(); }).number(), ErrorNumber::CannotCreateObject);
 }
 
 TEST_F(UserOfficeTest, ARunningOfficeIsFoundReadAndLeftAlone)
