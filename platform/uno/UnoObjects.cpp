@@ -38,8 +38,8 @@ class UnoRange : public ExcelRange
 {
   public:
     UnoRange(std::shared_ptr<AppState> app, std::shared_ptr<DocState> doc,
-             uno::Reference<table::XCellRange> range)
-        : m_app(std::move(app)), m_doc(std::move(doc)), m_range(std::move(range))
+             const uno::Reference<table::XCellRange>& range)
+        : m_app(std::move(app)), m_doc(std::move(doc)), m_range(range)
     {
     }
 
@@ -69,8 +69,8 @@ class UnoWorksheet : public ExcelWorksheet
 {
   public:
     UnoWorksheet(std::shared_ptr<AppState> app, std::shared_ptr<DocState> doc,
-                 uno::Reference<sheet::XSpreadsheet> sheet, int index)
-        : m_app(std::move(app)), m_doc(std::move(doc)), m_sheet(std::move(sheet)), m_index(index)
+                 const uno::Reference<sheet::XSpreadsheet>& sheet, int index)
+        : m_app(std::move(app)), m_doc(std::move(doc)), m_sheet(sheet), m_index(index)
     {
     }
 
