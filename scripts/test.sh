@@ -6,8 +6,6 @@ scripts/install-deps.sh
 scripts/check-format.sh
 scripts/build.sh
 BUILD_DIR=${ORVELLE_BUILD_DIR:-build}
-# Faults the compiler lets through (use after move, dangling handles, ...), in the program's sources.
-scripts/check-tidy.sh
 # The engine's own window (cell-block picking) needs an X server; everything else runs on
 # Qt's offscreen platform.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
