@@ -55,6 +55,7 @@ class BenchUi : public Ui
     {
         return defaultText;
     }
+    std::optional<QString> passwordBox(const QString&, const QString&) override { return std::nullopt; }
     void processEvents() override { QCoreApplication::processEvents(); }
     void processEventsFor(int maxMilliseconds) override
     {

@@ -4,9 +4,13 @@
 #include "common/Trap.h"
 #include "export/Excel1.h"
 #include "export/ObjectVariable.h"
+#include "export/WorkbookPasswords.h"
 #include "platform/Engine.h"
 #include "platform/RunTimeError.h"
+#include "platform/Secret.h"
 #include "platform/Ui.h"
+
+#include <utility>
 
 namespace {
 
@@ -33,11 +37,38 @@ struct InProgressGuard
     ~InProgressGuard() { flag = false; }
 };
 
+// The engine asks the run's passwords while the run lasts, and nothing once it has ended.
+class PasswordSourceScope
+{
+  public:
+    PasswordSourceScope(ExcelEngine& engine, PasswordSource& source) : m_engine(engine)
+    {
+        m_engine.setPasswordSource(&source);
+    }
+    ~PasswordSourceScope() { m_engine.setPasswordSource(nullptr); }
+    PasswordSourceScope(const PasswordSourceScope&) = delete;
+    PasswordSourceScope& operator=(const PasswordSourceScope&) = delete;
+
+  private:
+    ExcelEngine& m_engine;
+};
+
 } // namespace
 
 ExportRun::ExportRun(const Form1Controls& controls, const Services& services, ErrorReporter& reporter)
     : m_controls(controls), m_services(services), m_reporter(reporter, m_sourcePath)
 {
+}
+
+ExportRun::~ExportRun()
+{
+    Secret::wipe(m_givenPasswords);
+}
+
+void ExportRun::givePasswords(QStringList passwords)
+{
+    Secret::wipe(m_givenPasswords);
+    m_givenPasswords = std::move(passwords);
 }
 
 void ExportRun::RunReporter::report(const RunTimeError& error, const QString& location, int lineTag)
@@ -64,6 +95,7 @@ void ExportRun::PushButton2_Click()
     m_exportInProgress = true; // 102
     InProgressGuard guard{m_exportInProgress};
     run(trap);
+    Secret::wipe(m_givenPasswords); // a run that ended before its first workbook
     // 358: the guard clears the flag.
 }
 
@@ -91,6 +123,10 @@ void ExportRun::run(Trap& trap)
     }
     if (trap.test(108, [&] { return Excel1::ExcelRunningWarning(m_services.engine, ui); }))
         return;
+
+    // Passwords live for this run only: the last workbook's are wiped with it.
+    WorkbookPasswords passwords(ui, std::exchange(m_givenPasswords, {}));
+    PasswordSourceScope asked(m_services.engine, passwords);
 
     trap.step(110, [&] { m_rangeCancelled = false; });
     // The bound is read once: a list shortened during the run fails the item read at the

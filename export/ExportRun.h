@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class ExcelApplication;
@@ -42,10 +43,15 @@ class ExportRun
     static constexpr double kWaitAfterWorkbook = 0.2; // seconds
 
     ExportRun(const Form1Controls& controls, const Services& services, ErrorReporter& reporter);
+    ~ExportRun();
     ExportRun(const ExportRun&) = delete;
     ExportRun& operator=(const ExportRun&) = delete;
 
     void PushButton2_Click();
+    // Passwords for the next run (a password file's lines): tried, in this order, on each
+    // workbook that needs a password to open, before anyone is asked. The run wipes them at its
+    // end, as it wipes every password it was told.
+    void givePasswords(QStringList passwords);
 
     // For a caller that runs the loop over the list itself, one workbook at a time, each perhaps
     // on an engine of its own (the command line): steps 6 and 7 for the entry at this position,
@@ -121,6 +127,7 @@ class ExportRun
     Services m_services;
     RunReporter m_reporter;
 
+    QStringList m_givenPasswords;
     bool m_exportInProgress = false;
     bool m_rangeCancelled = false;
     bool m_stopRequested = false;

@@ -3,7 +3,9 @@
 #include "platform/RunTimeError.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The spreadsheet engine's automation objects, as the program calls them. Every call may
@@ -20,6 +22,24 @@ class EngineInstanceLost : public RunTimeError
 {
   public:
     explicit EngineInstanceLost(const RunTimeError& reason) : RunTimeError(reason) {}
+};
+
+// Answers the engine when a workbook needs a password to open, as a person would answer the
+// engine's own password prompt. Called on the program's thread, between two calls into the
+// engine, so it may show a prompt and let the window run meanwhile.
+class PasswordSource
+{
+  public:
+    virtual ~PasswordSource() = default;
+    // The password to try on the workbook at path (Windows path text), its attempt-th one
+    // (from 1): every earlier attempt on this open did not open it. Nothing means give up: the
+    // open fails. The engine wipes the text it got once it has tried it.
+    virtual std::optional<QString> password(const QString& path, int attempt) = 0;
+    // The password last given for the workbook at path opened it.
+    virtual void opened(const QString& path) = 0;
+    // The passwords that may be tried on any workbook without asking anyone, in the order to
+    // try them: work done ahead uses these only, and never asks.
+    virtual QStringList known() = 0;
 };
 
 class ExcelRange
@@ -131,4 +151,10 @@ class ExcelEngine
     }
     // Throws away the document loaded ahead, if any.
     virtual void discardLoadAhead() {}
+
+    // Where Workbooks.Open gets the password of a workbook that needs one to open; with none
+    // (nullptr), such a workbook fails to open. The source must outlive its use: set it to
+    // nullptr before it goes. The engine keeps no password beyond the open that tried it,
+    // writes none anywhere, and lets its office remember none.
+    virtual void setPasswordSource(PasswordSource* source) { static_cast<void>(source); }
 };

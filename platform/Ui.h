@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <optional>
 
 enum class MsgBoxButtons
 {
@@ -32,6 +33,11 @@ class Ui
     // The system input box: the answer, or "" when cancelled. An empty title shows the
     // application title.
     virtual QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    // A modal box that asks for a password: the prompt, an entry that shows no character of
+    // what is typed, OK and Cancel. The answer (possibly empty), or nothing when cancelled or
+    // when nobody can answer. Nothing typed is kept, shown or written anywhere. An empty title
+    // shows the application title.
+    virtual std::optional<QString> passwordBox(const QString& prompt, const QString& title = {}) = 0;
 
     // Lets the window process its pending events once.
     virtual void processEvents() = 0;

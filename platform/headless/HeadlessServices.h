@@ -20,6 +20,8 @@ class ConsoleUi : public Ui
                             const QString& title = {}) override;
     // Nobody can answer: the answer is the one given by default.
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    // A command line never asks for a password: its passwords come from a file, if at all.
+    std::optional<QString> passwordBox(const QString&, const QString& = {}) override { return std::nullopt; }
     void processEvents() override;
     void processEventsFor(int maxMilliseconds) override;
     double secondsSinceMidnight() override;

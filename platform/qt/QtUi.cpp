@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTime>
@@ -48,6 +49,29 @@ QString QtUi::inputBox(const QString& prompt, const QString& title, const QStrin
         QInputDialog::getText(QApplication::activeWindow(), title.isEmpty() ? m_title : title,
                               displayText(prompt), QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
+}
+
+std::optional<QString> QtUi::passwordBox(const QString& prompt, const QString& title)
+{
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? m_title : title);
+    box.setLabelText(displayText(prompt));
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextEchoMode(QLineEdit::Password);
+    box.setAccessibleName(box.windowTitle());
+    if (QLineEdit* entry = box.findChild<QLineEdit*>()) {
+        // Neither offered to an input method nor kept for undo: only the answer leaves the box.
+        entry->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+        entry->setAccessibleName(QStringLiteral("Password"));
+    }
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Cancel"));
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QString answer = box.textValue();
+    // The entry's own copy goes with the box; the one handed out is the caller's to wipe.
+    box.setTextValue(QString());
+    return answer;
 }
 
 void QtUi::processEvents()

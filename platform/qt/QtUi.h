@@ -10,6 +10,7 @@ class QtUi : public Ui
     MsgBoxResult messageBox(const QString& text, MsgBoxButtons buttons, MsgBoxIcon icon,
                             const QString& title = {}) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> passwordBox(const QString& prompt, const QString& title = {}) override;
     void processEvents() override;
     void processEventsFor(int maxMilliseconds) override;
     double secondsSinceMidnight() override;

@@ -22,6 +22,18 @@ RunTimeError EngineErrors::nothingToPrint(const QString& place, const QString& w
     return RunTimeError::engineError(QStringLiteral("Nothing to print in %1: %2.").arg(place, what));
 }
 
+RunTimeError EngineErrors::passwordProtected(const QString& fileName, bool asked, int attempts)
+{
+    const QString text = QStringLiteral("The file '%1' is password-protected. ").arg(fileName);
+    if (!asked)
+        return RunTimeError::engineError(text + QStringLiteral("Remove the password, then try again."));
+    if (attempts == 0)
+        return RunTimeError::engineError(text + QStringLiteral("No password was given to open it."));
+    return RunTimeError::engineError(text + (attempts == 1
+                                                 ? QStringLiteral("The password given does not open it.")
+                                                 : QStringLiteral("No password given opens it.")));
+}
+
 RunTimeError EngineErrors::naming(const RunTimeError& error, const QString& fileName)
 {
     if (error.number() != ErrorNumber::EngineMethodFailed || fileName.isEmpty() ||

@@ -18,6 +18,10 @@ QString placeOf(const QString& fileName, const QString& sheetName = {});
 RunTimeError objectDefinedError(const QString& place = {});
 RunTimeError nothingToPrint(const QString& place, const QString& what);
 
+// A workbook that needs a password to open did not open: there was nobody to ask (asked false),
+// nobody gave one (attempts 0), or none of the attempts given opened it.
+RunTimeError passwordProtected(const QString& fileName, bool asked, int attempts);
+
 // The engine's own failures (its messages, a call that ran out of time, its death) know nothing
 // of the workbook they happened to; the engine's descriptions that name it already pass as they
 // are. Errors in the runtime's fixed wording keep it.

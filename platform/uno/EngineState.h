@@ -43,6 +43,8 @@ struct EngineState
     // Every document opened through this engine, so that shutting down can close them all.
     std::vector<std::weak_ptr<DocState>> documents;
     LoadAhead loadAhead;
+    // Where an open gets the password of a workbook that needs one; none when nullptr.
+    PasswordSource* passwords = nullptr;
 
     int openDocuments();
     // Whether the office has grown past the memory it may keep (see UnoEngineOptions).

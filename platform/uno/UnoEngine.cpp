@@ -75,7 +75,15 @@ void UnoEngine::loadAhead(const QString& path, NextUse use)
             // No place for a job: only the load is done ahead.
         }
     }
-    m_state->loadAhead.start(path, job);
+    m_state->loadAhead.start(path, job, m_state->passwords ? m_state->passwords->known() : QStringList());
+}
+
+void UnoEngine::setPasswordSource(PasswordSource* source)
+{
+    // Work ahead holds copies of the source's passwords until it has ended.
+    if (!source)
+        m_state->loadAhead.settle();
+    m_state->passwords = source;
 }
 
 void UnoEngine::discardLoadAhead()

@@ -51,6 +51,9 @@ class UnoEngine : public ExcelEngine
     // The whole workbook's print is rendered ahead on the same thread when it is asked for.
     void loadAhead(const QString& path, NextUse use) override;
     void discardLoadAhead() override;
+    // A workbook is loaded ahead with the source's known passwords only; the source is never
+    // asked from the thread that loads.
+    void setPasswordSource(PasswordSource* source) override;
 
     // Closes every instance's documents and ends the office process.
     void shutdown();

@@ -1,6 +1,7 @@
 #include "platform/uno/UnoObjects.h"
 
 #include "platform/RunTimeError.h"
+#include "platform/Secret.h"
 #include "platform/uno/DocumentView.h"
 #include "platform/uno/EngineState.h"
 #include "platform/uno/PdfJob.h"
@@ -371,6 +372,36 @@ class UnoApplication : public ExcelApplication
     }
 
   private:
+    // The workbook needs a password to open: each password the source gives is tried in a load
+    // of its own, until one opens it or the source gives up. The source is asked between two
+    // guarded calls, so the time a person takes to answer counts against no deadline.
+    uno::Reference<frame::XModel> openWithPassword(const QString& path, const QFileInfo& info, bool hidden)
+    {
+        PasswordSource* source = m_state->engine->passwords;
+        if (!source)
+            throw passwordProtected(info.fileName(), false, 0);
+        for (int attempt = 1;; ++attempt) {
+            std::optional<QString> given = source->password(path, attempt);
+            if (!given)
+                throw passwordProtected(info.fileName(), true, attempt - 1);
+            m_state->checkLive();
+            uno::Reference<frame::XModel> model;
+            try {
+                model = m_state->guarded(info.fileName(), m_state->engine->options.openDeadline, [&] {
+                    return WorkbookLoader(m_state->process()).load(info, hidden, *given);
+                });
+            } catch (...) {
+                Secret::wipe(*given);
+                throw;
+            }
+            Secret::wipe(*given);
+            if (model.is()) {
+                source->opened(path);
+                return model;
+            }
+        }
+    }
+
     void quitQuietly()
     {
         for (const auto& doc : m_state->documents)
@@ -410,6 +441,8 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
     if (!model.is())
         model = m_state->guarded(name, m_state->engine->options.openDeadline,
                                  [&] { return WorkbookLoader(m_state->process()).load(info, hidden); });
+    if (!model.is())
+        model = openWithPassword(path, info, hidden);
 
     auto doc = std::make_shared<DocState>();
     doc->model = model;

@@ -2,10 +2,12 @@
 
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
+#include "platform/Secret.h"
 #include "platform/uno/EngineProcess.h"
 #include "platform/uno/LoadInteraction.h"
 #include "platform/uno/PdfJob.h"
 #include "platform/uno/UnoSupport.h"
+#include "platform/uno/WorkbookEncryption.h"
 
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
@@ -21,6 +23,8 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -66,6 +70,45 @@ RunTimeError damaged(const QString& name)
         QStringLiteral("The file '%1' is damaged or is not a workbook.").arg(name));
 }
 
+RunTimeError cannotDecrypt(const QString& name, WorkbookEncryption::Method method)
+{
+    return RunTimeError::engineError(
+        QStringLiteral("The file '%1' is encrypted in a way that cannot be opened here (%2).")
+            .arg(name, WorkbookEncryption::nameOf(method)));
+}
+
+// What a file that the engine did not read as a workbook is: an encrypted file that the
+// engine did not decrypt is intact, and saying "damaged" would send its owner looking for a
+// backup that is no better.
+RunTimeError unreadable(const QFileInfo& info)
+{
+    const WorkbookEncryption::Method method = WorkbookEncryption::of(info.absoluteFilePath());
+    if (method != WorkbookEncryption::Method::None)
+        return cannotDecrypt(info.fileName(), method);
+    return damaged(info.fileName());
+}
+
+// The password as the engine gets it, overwritten once the load has ended: the office's string
+// type cannot be changed through its interface, but its buffer is ours until it is released.
+class PasswordArgument
+{
+  public:
+    explicit PasswordArgument(const QString& password) : m_text(toOU(password)) {}
+    ~PasswordArgument()
+    {
+        rtl_uString* data = m_text.pData;
+        for (sal_Int32 i = 0; i < data->length; ++i)
+            const_cast<volatile sal_Unicode*>(data->buffer)[i] = 0;
+    }
+    PasswordArgument(const PasswordArgument&) = delete;
+    PasswordArgument& operator=(const PasswordArgument&) = delete;
+
+    const OUString& text() const { return m_text; }
+
+  private:
+    OUString m_text;
+};
+
 } // namespace
 
 WorkbookLoader::WorkbookLoader(EngineProcess& process) : m_process(process) {}
@@ -107,11 +150,16 @@ bool WorkbookLoader::isSpreadsheet(const uno::Reference<lang::XComponent>& compo
                                            : !isFallbackFilter(usedFilter);
 }
 
-uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool hidden) const
+uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool hidden,
+                                                   const QString& password) const
 {
     const QString name = info.fileName();
     const QString suffix = info.suffix().toLower();
     const QString filter = importFilterFor(suffix);
+    // No password can open what the engine cannot decrypt: nobody is asked for one.
+    const WorkbookEncryption::Method encryption = WorkbookEncryption::of(info.absoluteFilePath());
+    if (encryption != WorkbookEncryption::Method::None && !WorkbookEncryption::engineDecrypts(encryption))
+        throw cannotDecrypt(name, encryption);
     rtl::Reference<LoadInteraction> interaction(new LoadInteraction);
     std::vector<beans::PropertyValue> args = {
         property("Hidden", uno::Any(hidden)),
@@ -125,19 +173,22 @@ uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool h
         args.push_back(property("FilterName", uno::Any(toOU(filter))));
     if (suffix == QStringLiteral("csv")) // comma, double quote, UTF-8, from line 1
         args.push_back(property("FilterOptions", uno::Any(OUString("44,34,76,1"))));
+    // Only the password itself: the office is never asked to remember it, and our interaction
+    // handler gives it no password container to store it in.
+    std::optional<PasswordArgument> secret;
+    if (!password.isEmpty()) {
+        secret.emplace(password);
+        args.push_back(property("Password", uno::Any(secret->text())));
+    }
     const OUString url = toOU(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded));
 
     const auto refused = [&]() -> RunTimeError {
         switch (interaction->request()) {
-        case LoadInteraction::Request::Password:
-            return RunTimeError::engineError(
-                QStringLiteral("The file '%1' is password-protected. Remove the password, then try again.")
-                    .arg(name));
         case LoadInteraction::Request::InputOutput:
             return RunTimeError::engineError(
                 QStringLiteral("The file '%1' could not be read (%2).").arg(name, interaction->detail()));
         default:
-            return damaged(name);
+            return unreadable(info);
         }
     };
 
@@ -168,15 +219,20 @@ uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool h
     } catch (const uno::RuntimeException&) {
         throw;
     } catch (const uno::Exception&) {
+        if (interaction->request() == LoadInteraction::Request::Password)
+            return {};
         throw refused();
     }
-    if (!component.is())
+    if (!component.is()) {
+        if (interaction->request() == LoadInteraction::Request::Password)
+            return {};
         throw refused();
+    }
     if (!isSpreadsheet(component, suffix)) {
         uno::Reference<util::XCloseable> closeable(component, uno::UNO_QUERY);
         if (closeable.is())
             closeable->close(true);
-        throw damaged(name);
+        throw unreadable(info);
     }
     return uno::Reference<frame::XModel>(component, uno::UNO_QUERY);
 }
@@ -205,8 +261,13 @@ std::optional<LoadAhead::FileStamp> LoadAhead::stampOf(const QString& hostPath)
                      st.st_dev, st.st_ino};
 }
 
-void LoadAhead::start(const QString& path, const QString& renderJob)
+void LoadAhead::start(const QString& path, const QString& renderJob, QStringList passwords)
 {
+    struct Wiped
+    {
+        QStringList& list;
+        ~Wiped() { Secret::wipe(list); }
+    } wiped{passwords};
     try {
         discard();
         if (!m_process.isRunning())
@@ -219,24 +280,34 @@ void LoadAhead::start(const QString& path, const QString& renderJob)
         auto loadEnded = std::make_shared<std::promise<void>>();
         Held held{path, info.filePath(), *stamp, m_process.generation(), loadEnded->get_future().share(), {}};
         EngineProcess& process = m_process;
-        held.result = std::async(std::launch::async, [&process, info, renderJob, loadEnded]() -> Loaded {
-                          Loaded out;
-                          try {
-                              out.model = WorkbookLoader(process).load(info, true);
-                          } catch (...) {
-                              // forgotten: the open loads afresh
-                          }
-                          loadEnded->set_value();
-                          if (out.model.is() && !renderJob.isEmpty()) {
-                              try {
-                                  PdfJob::renderWholeAhead(out.model, renderJob);
-                                  out.renderedJob = renderJob;
-                              } catch (...) {
-                                  QFile::remove(renderJob); // the print renders as always
-                              }
-                          }
-                          return out;
-                      }).share();
+        held.result = std::async(std::launch::async,
+                                 [&process, info, renderJob, loadEnded,
+                                  passwords = std::exchange(passwords, {})]() mutable -> Loaded {
+                                     Loaded out;
+                                     try {
+                                         const WorkbookLoader loader(process);
+                                         out.model = loader.load(info, true);
+                                         for (const QString& password : std::as_const(passwords)) {
+                                             if (out.model.is())
+                                                 break;
+                                             out.model = loader.load(info, true, password);
+                                         }
+                                     } catch (...) {
+                                         // forgotten: the open loads afresh
+                                     }
+                                     Secret::wipe(passwords);
+                                     loadEnded->set_value();
+                                     if (out.model.is() && !renderJob.isEmpty()) {
+                                         try {
+                                             PdfJob::renderWholeAhead(out.model, renderJob);
+                                             out.renderedJob = renderJob;
+                                         } catch (...) {
+                                             QFile::remove(renderJob); // the print renders as always
+                                         }
+                                     }
+                                     return out;
+                                 })
+                          .share();
         m_lastStartedOn = held.generation;
         m_held = std::move(held);
     } catch (...) {

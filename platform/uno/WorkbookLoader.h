@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -25,9 +26,12 @@ class WorkbookLoader
     // that is missing, a folder, unreadable or empty, before the engine is asked.
     static QFileInfo checkFile(const QString& path);
 
-    // Loads file (one that checkFile accepted). Runs inside a guarded call of the process; raises
-    // RunTimeError when the engine refuses the file or reads it as anything but a workbook.
-    css::uno::Reference<css::frame::XModel> load(const QFileInfo& file, bool hidden) const;
+    // Loads file (one that checkFile accepted), decrypted with password when one is given.
+    // Runs inside a guarded call of the process. Returns no model when the file needs a password
+    // to open and none, or a wrong one, was given; raises RunTimeError when the engine refuses
+    // the file otherwise or reads it as anything but a workbook.
+    css::uno::Reference<css::frame::XModel> load(const QFileInfo& file, bool hidden,
+                                                 const QString& password = {}) const;
 
     // Whether a loaded component is a spreadsheet read by a workbook filter: by the one asked
     // for a .csv, by anything but a fallback filter otherwise.
@@ -67,8 +71,10 @@ class LoadAhead
     };
 
     // Throws away the document held, then starts loading path; with a job path, the whole
-    // workbook's print is rendered into it once the document is loaded.
-    void start(const QString& path, const QString& renderJob = {});
+    // workbook's print is rendered into it once the document is loaded. A workbook that needs a
+    // password to open is tried with each of passwords (wiped once tried) and is otherwise not
+    // held: nobody is asked from here.
+    void start(const QString& path, const QString& renderJob = {}, QStringList passwords = {});
     // The document for an open of path (hidden) on the office process of this generation, or
     // none; a document held that cannot be taken is thrown away.
     Loaded take(const QString& path, quint64 generation);

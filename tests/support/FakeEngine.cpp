@@ -98,6 +98,8 @@ std::shared_ptr<ExcelWorkbook> FakeApplication::workbooksOpen(const QString& pat
     }
     if (it->openError)
         throw *it->openError;
+    if (it->password)
+        m_engine.askPassword(path, *it->password);
     auto book = std::make_shared<FakeWorkbook>(*this, path, *it);
     book->init();
     openWorkbooks.push_back(book);
@@ -425,6 +427,8 @@ bool FakeEngine::loadJson(const QByteArray& json)
             layout.sheets.append(sheet);
         }
         layout.activeSheet = o.value(QStringLiteral("activeSheet")).toInt(1);
+        if (o.value(QStringLiteral("password")).isString())
+            layout.password = o.value(QStringLiteral("password")).toString();
         if (o.contains(QStringLiteral("openError")))
             layout.openError = runTimeError(o.value(QStringLiteral("openError")).toObject());
         for (const QJsonValue& v : o.value(QStringLiteral("blockAnswers")).toArray()) {
@@ -492,7 +496,40 @@ void FakeEngine::loadAhead(const QString& path, NextUse use)
     const auto it = workbooks.constFind(path);
     if (it == workbooks.constEnd() || it->openError)
         return;
+    if (it->password) {
+        // Nobody is asked from work ahead: only the passwords known already are tried.
+        bool fits = false;
+        const QStringList known = passwordSource ? passwordSource->known() : QStringList();
+        for (const QString& p : known) {
+            passwordsTried.append(QStringLiteral("(ahead) ") + path + QStringLiteral(": ") + p);
+            if (p == *it->password) {
+                fits = true;
+                break;
+            }
+        }
+        if (!fits)
+            return;
+    }
     ahead = AheadDocument{path, fileVersions.value(path), *it};
+}
+
+void FakeEngine::askPassword(const QString& path, const QString& password)
+{
+    const QString text = QStringLiteral("The file '%1' is password-protected. ").arg(fileNameOf(path));
+    if (!passwordSource)
+        throw RunTimeError::engineError(text + QStringLiteral("Remove the password, then try again."));
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<QString> given = passwordSource->password(path, attempt);
+        if (!given)
+            throw RunTimeError::engineError(text + (attempt == 1
+                                                        ? QStringLiteral("No password was given to open it.")
+                                                        : QStringLiteral("No password given opens it.")));
+        passwordsTried.append(path + QStringLiteral(": ") + *given);
+        if (*given == password) {
+            passwordSource->opened(path);
+            return;
+        }
+    }
 }
 
 void FakeEngine::discardLoadAhead()

@@ -50,6 +50,10 @@ struct FakeWorkbookLayout
     int activeSheet = 1; // 1-based position of the sheet that is active once the workbook opens
     // Workbooks.Open raises this (e.g. 1004 "The file is password-protected.").
     std::optional<RunTimeError> openError;
+    // The password to open the workbook: Workbooks.Open asks the password source for it, as the
+    // real engine does, and fails when the source gives up; a load ahead tries only the
+    // source's known passwords.
+    std::optional<QString> password;
     // The answers to the range picker, one per call; when none is left, the picker is cancelled.
     QList<FakeBlockAnswer> blockAnswers;
 };
@@ -244,13 +248,14 @@ class FakeEngine : public ExcelEngine
     // is unchanged. A workbook that is not described, or whose open fails, holds nothing.
     void loadAhead(const QString& path, NextUse use) override;
     void discardLoadAhead() override;
+    void setPasswordSource(PasswordSource* source) override { passwordSource = source; }
 
     // --- The description -------------------------------------------------------------------
     // Adds the workbooks, failures and running instance of a JSON description:
     //   { "workbooks": { "C:\\Data\\Q1.xlsx": {
     //         "sheets": [ { "name": "Sales", "lastRow": 5, "lastColumn": 3, "a1": "Region",
     //                       "visible": true, "index": 0 } ],
-    //         "activeSheet": 1,
+    //         "activeSheet": 1, "password": "secret",
     //         "openError": { "number": 1004, "description": "The file is password-protected." },
     //         "blockAnswers": [ { "cancel": true }, { "sheet": "Sales", "address": "$A$1:$B$2" } ] } },
     //     "failures": [ { "operation": "Select", "workbook": "", "sheet": "Notes", "skip": 0,
@@ -322,7 +327,11 @@ class FakeEngine : public ExcelEngine
         int version = 0;
         FakeWorkbookLayout layout;
     };
-    std::optional<AheadDocument> ahead; // the document held now
+    std::optional<AheadDocument> ahead;       // the document held now
+    PasswordSource* passwordSource = nullptr; // as set by the program
+    // Every password tried on a protected workbook, "<path>: <password>", in order; "(ahead)"
+    // before the path marks one tried by a load ahead.
+    QStringList passwordsTried;
     // Internal: the document loaded ahead for this open, if it may be taken; any other is
     // thrown away.
     std::optional<FakeWorkbookLayout> takeAhead(const QString& path);
@@ -336,6 +345,9 @@ class FakeEngine : public ExcelEngine
     void record(int instance, const QString& operation, const QString& detail, const QString& workbook,
                 const QString& sheet, bool applyFailures = true);
     QStringList printerTexts();
+    // Asks the password source for the workbook's password until it fits; raises when the
+    // source gives up, or when there is none.
+    void askPassword(const QString& path, const QString& password);
     void submit(FakeApplication& app, FakePrintJob job, const QList<QStringList>& pages);
 
   private:

@@ -21,6 +21,14 @@ QString FakeUi::inputBox(const QString& prompt, const QString& t, const QString&
     return defaultText;
 }
 
+std::optional<QString> FakeUi::passwordBox(const QString& prompt, const QString& t)
+{
+    passwordBoxes.append({prompt, t});
+    if (!nextPasswords.isEmpty())
+        return nextPasswords.takeFirst();
+    return std::nullopt;
+}
+
 void FakeUi::processEvents()
 {
     ++processEventsCalls;

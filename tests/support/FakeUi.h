@@ -23,6 +23,12 @@ struct ShownMessage
     QString title; // as passed: empty means the application title
 };
 
+struct ShownPasswordBox
+{
+    QString prompt;
+    QString title;
+};
+
 struct ShownInputBox
 {
     QString prompt;
@@ -36,6 +42,7 @@ class FakeUi : public Ui
     MsgBoxResult messageBox(const QString& text, MsgBoxButtons buttons, MsgBoxIcon icon,
                             const QString& title = {}) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> passwordBox(const QString& prompt, const QString& title = {}) override;
     void processEvents() override;
     void processEventsFor(int maxMilliseconds) override;
     double secondsSinceMidnight() override;
@@ -50,6 +57,8 @@ class FakeUi : public Ui
     QList<MsgBoxResult> nextAnswers;
     // Answers for the next input boxes, in order; when none is left, the default text.
     QStringList nextInputs;
+    // Answers for the next password boxes, in order (nothing: Cancel); when none is left, Cancel.
+    QList<std::optional<QString>> nextPasswords;
     // Runs inside every processEvents(), e.g. to click a button in the middle of a long handler.
     std::function<void()> onProcessEvents;
     // Runs when a message box is shown, before it is answered.
@@ -57,6 +66,7 @@ class FakeUi : public Ui
 
     QList<ShownMessage> messages;
     QList<ShownInputBox> inputBoxes;
+    QList<ShownPasswordBox> passwordBoxes;
     int processEventsCalls = 0;
     bool ended = false;
 
