@@ -520,10 +520,13 @@ void FakeEngine::askPassword(const QString& path, const QString& password)
         throw RunTimeError::engineError(text + QStringLiteral("Remove the password, then try again."));
     for (int attempt = 1;; ++attempt) {
         const std::optional<QString> given = passwordSource->password(path, attempt);
-        if (!given)
-            throw RunTimeError::engineError(text + (attempt == 1
-                                                        ? QStringLiteral("No password was given to open it.")
-                                                        : QStringLiteral("No password given opens it.")));
+        if (!given) {
+            // The real engine's words for each way of giving up.
+            const QString why = attempt == 1   ? QStringLiteral("No password was given to open it.")
+                                : attempt == 2 ? QStringLiteral("The password given does not open it.")
+                                               : QStringLiteral("No password given opens it.");
+            throw RunTimeError::engineError(text + why);
+        }
         passwordsTried.append(path + QStringLiteral(": ") + *given);
         if (*given == password) {
             passwordSource->opened(path);

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTime>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -85,6 +87,54 @@ TEST(QtUi, InputBoxAnswersOrGivesEmptyTextWhenCancelled)
     EXPECT_EQ(ui.inputBox(QStringLiteral("Extension?"), QStringLiteral("Scan"), QStringLiteral("xls")),
               QString());
     EXPECT_TRUE(visit.acted());
+}
+
+// The password prompt: the application title, the prompt naming the workbook, an entry that
+// shows no character typed, OK and Cancel; OK gives what was typed (even nothing), Cancel
+// gives nothing at all.
+TEST(QtUi, PasswordBoxMasksItsEntryAndTellsCancelFromEmpty)
+{
+    QtUi ui;
+    ui.setApplicationTitle(QStringLiteral("Orvelle"));
+    const struct
+    {
+        const char* name;
+        const char* typed; // nullptr: Cancel
+        std::optional<QString> answer;
+    } rows[] = {
+        {"typed and OK", "s3cret \u00fc", QStringLiteral("s3cret \u00fc")},
+        {"nothing typed and OK", "", QString()},
+        {"cancelled", nullptr, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString title;
+        QString label;
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        QStringList buttons;
+        whenDialogOpens<QInputDialog>([&](QInputDialog& box) {
+            title = box.windowTitle();
+            label = box.labelText();
+            echo = box.textEchoMode();
+            for (const QPushButton* b : box.findChildren<QPushButton*>())
+                buttons.append(b->text().remove(u'&'));
+            if (!row.typed) {
+                box.reject();
+                return;
+            }
+            box.setTextValue(QString::fromUtf8(row.typed));
+            box.accept();
+        });
+        const std::optional<QString> answer = ui.passwordBox(QStringLiteral("'Q1.xlsx' is protected."));
+        EXPECT_EQ(answer.has_value(), row.answer.has_value());
+        if (answer && row.answer)
+            EXPECT_EQ(*answer, *row.answer);
+        EXPECT_EQ(title, QStringLiteral("Orvelle"));
+        EXPECT_EQ(label, QStringLiteral("'Q1.xlsx' is protected."));
+        EXPECT_EQ(echo, QLineEdit::Password);
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("OK")}));
+    }
 }
 
 TEST(QtUi, ProcessEventsRunsWhatIsPending)

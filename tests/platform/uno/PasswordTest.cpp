@@ -219,6 +219,19 @@ TEST_F(Password, AMethodTheEngineCannotDecryptIsNamedAndNobodyIsAsked)
     }
 }
 
+// A workbook whose structure is protected with a password, but that needs none to open, opens
+// read-only as any other, and nobody is asked.
+TEST_F(Password, AProtectedStructureNeedsNoPasswordToOpen)
+{
+    source.answers = {u"password"_s};
+    engine().setPasswordSource(&source);
+    auto app = engine().createApplication();
+    auto book = app->workbooksOpen(fixture(u"workbookProtection-workbook_password-2013.xlsx"_s));
+    EXPECT_EQ(book->worksheets().size(), 1u);
+    EXPECT_TRUE(source.attempts.isEmpty());
+    app->quit();
+}
+
 // Work ahead never asks: it opens a protected workbook with a password already known, and
 // otherwise leaves it to the open, which asks.
 TEST_F(Password, WorkAheadUsesOnlyKnownPasswords)
