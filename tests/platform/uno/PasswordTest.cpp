@@ -274,20 +274,21 @@ TEST_F(Password, TheEngineWritesNoPasswordAnywhere)
     for (const QString& secret : {kPassword, u"a wrong guess"_s}) {
         const QList<QByteArray> forms = {
             secret.toUtf8(), QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)};
-        QDirIterator files(env().root(), QDir::Files | QDir::Hidden | QDir::System,
+        // The test's files and its environment: home, cache (the engine's profile), temporary files.
+        QDirIterator files(QFileInfo(env().root()).path(), QDir::Files | QDir::Hidden | QDir::System,
                            QDirIterator::Subdirectories);
-        int read = 0;
+        bool sawProfile = false;
         while (files.hasNext()) {
             const QString file = files.next();
             QFile f(file);
             if (!f.open(QIODevice::ReadOnly))
                 continue;
-            ++read;
+            sawProfile = sawProfile || file.endsWith(u"/registrymodifications.xcu"_s);
             const QByteArray content = f.readAll();
             for (const QByteArray& form : forms)
                 EXPECT_FALSE(content.contains(form)) << qPrintable(file);
         }
-        EXPECT_GT(read, 10); // the profile was there to be read
+        EXPECT_TRUE(sawProfile); // the engine's profile was among them
     }
 }
 
