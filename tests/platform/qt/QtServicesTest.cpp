@@ -127,8 +127,9 @@ TEST(QtUi, PasswordBoxMasksItsEntryAndTellsCancelFromEmpty)
         });
         const std::optional<QString> answer = ui.passwordBox(QStringLiteral("'Q1.xlsx' is protected."));
         EXPECT_EQ(answer.has_value(), row.answer.has_value());
-        if (answer && row.answer)
+        if (answer && row.answer) {
             EXPECT_EQ(*answer, *row.answer);
+        }
         EXPECT_EQ(title, QStringLiteral("Orvelle"));
         EXPECT_EQ(label, QStringLiteral("'Q1.xlsx' is protected."));
         EXPECT_EQ(echo, QLineEdit::Password);
