@@ -3,6 +3,7 @@
 // engine (never skipped) and, for the block of cells, an X display for the engine's window.
 
 #include "ExportHarness.h"
+#include "export/WorkbookPasswords.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/uno/UnoEngine.h"
@@ -281,6 +282,32 @@ TEST_F(ExportEndToEnd, PasswordProtectedWorkbookIsReportedOnceAndSkipped)
     EXPECT_EQ(Pdf::pageCount(m_out + u"/First.pdf"_s), 3);
     EXPECT_EQ(Pdf::pageCount(m_out + u"/Third.pdf"_s), 4);
     EXPECT_EQ(readAll(m_out + u"/Locked.pdf"_s), QByteArray("the last good export"));
+    EXPECT_EQ(messages(), QStringList{u"Done."_s});
+}
+
+// The user gives the password of a protected workbook in the prompt, the wrong one first; the
+// next protected workbook of the run, which shares the password, opens without a prompt, and
+// work ahead loads it. Each is printed as any other workbook.
+TEST_F(ExportEndToEnd, ProtectedWorkbooksAreExportedWithThePasswordTheUserGives)
+{
+    addFixture(u"password.xls"_s, u"Locked.xls"_s);
+    addFixture(u"AverageTaxRates.xlsx"_s, u"Plain.xlsx"_s);
+    addFixture(u"encryptSHA512.xlsx"_s, u"Sealed.xlsx"_s);
+    m_fakes.ui.nextPasswords = {u"not it"_s, u"password"_s};
+    choose(1, 5, true);
+
+    m_run->PushButton2_Click();
+
+    EXPECT_TRUE(m_reporter.reports.isEmpty()) << reportsText();
+    QStringList prompts;
+    for (const ShownPasswordBox& box : m_fakes.ui.passwordBoxes)
+        prompts.append(box.prompt);
+    EXPECT_EQ(prompts, (QStringList{WorkbookPasswords::prompt(u"Locked.xls"_s),
+                                    WorkbookPasswords::wrongPrompt(u"Locked.xls"_s)}));
+    EXPECT_EQ(pdfsIn(m_out), (QStringList{u"Locked.pdf"_s, u"Plain.pdf"_s, u"Sealed.pdf"_s}));
+    EXPECT_GE(Pdf::pageCount(m_out + u"/Locked.pdf"_s), 1);
+    EXPECT_GE(Pdf::pageCount(m_out + u"/Sealed.pdf"_s), 1);
+    EXPECT_EQ(m_engine->documentsTakenAhead(), 2);
     EXPECT_EQ(messages(), QStringList{u"Done."_s});
 }
 
