@@ -112,7 +112,7 @@ TEST(QtUi, PasswordBoxMasksItsEntryAndTellsCancelFromEmpty)
         QString label;
         QLineEdit::EchoMode echo = QLineEdit::Normal;
         QStringList buttons;
-        whenDialogOpens<QInputDialog>([&](QInputDialog& box) {
+        const DialogVisit visit = whenDialogOpens<QInputDialog>([&](QInputDialog& box) {
             title = box.windowTitle();
             label = box.labelText();
             echo = box.textEchoMode();
@@ -126,6 +126,7 @@ TEST(QtUi, PasswordBoxMasksItsEntryAndTellsCancelFromEmpty)
             box.accept();
         });
         const std::optional<QString> answer = ui.passwordBox(QStringLiteral("'Q1.xlsx' is protected."));
+        EXPECT_TRUE(visit.acted());
         EXPECT_EQ(answer.has_value(), row.answer.has_value());
         if (answer && row.answer) {
             EXPECT_EQ(*answer, *row.answer);
