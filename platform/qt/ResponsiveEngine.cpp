@@ -210,6 +210,43 @@ void ResponsiveEngine::discardLoadAhead()
     m_wait.run([&] { m_engine.discardLoadAhead(); });
 }
 
+void ResponsiveEngine::setPasswordSource(PasswordSource* source)
+{
+    // Forgetting the source waits for work ahead that may still hold its passwords.
+    if (source)
+        m_passwords.source = source;
+    m_wait.run([&] { m_engine.setPasswordSource(source ? &m_passwords : nullptr); });
+    m_passwords.source = source;
+}
+
+std::optional<QString> ResponsiveEngine::ProgramThreadPasswords::password(const QString& path, int attempt)
+{
+    std::optional<QString> answer;
+    m_wait.onProgramThread([&] {
+        if (source)
+            answer = source->password(path, attempt);
+    });
+    return answer;
+}
+
+void ResponsiveEngine::ProgramThreadPasswords::opened(const QString& path)
+{
+    m_wait.onProgramThread([&] {
+        if (source)
+            source->opened(path);
+    });
+}
+
+QStringList ResponsiveEngine::ProgramThreadPasswords::known()
+{
+    QStringList out;
+    m_wait.onProgramThread([&] {
+        if (source)
+            out = source->known();
+    });
+    return out;
+}
+
 ResponsivePrinters::ResponsivePrinters(Printers& printers, ResponsiveWait& wait)
     : m_printers(printers), m_wait(wait), m_turn(printers, wait)
 {

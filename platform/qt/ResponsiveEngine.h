@@ -18,10 +18,28 @@ class ResponsiveEngine : public ExcelEngine
     std::shared_ptr<ExcelApplication> getActiveApplication() override;
     void loadAhead(const QString& path, NextUse use) override;
     void discardLoadAhead() override;
+    // The engine asks the source from its own thread; the source is asked on the program's
+    // thread, since it may show a box.
+    void setPasswordSource(PasswordSource* source) override;
 
   private:
+    class ProgramThreadPasswords : public PasswordSource
+    {
+      public:
+        explicit ProgramThreadPasswords(ResponsiveWait& wait) : m_wait(wait) {}
+        std::optional<QString> password(const QString& path, int attempt) override;
+        void opened(const QString& path) override;
+        QStringList known() override;
+
+        PasswordSource* source = nullptr;
+
+      private:
+        ResponsiveWait& m_wait;
+    };
+
     ExcelEngine& m_engine;
     ResponsiveWait& m_wait;
+    ProgramThreadPasswords m_passwords{m_wait};
 };
 
 // The printers as the window calls them: the hand-over of a job and the wait for the printer's

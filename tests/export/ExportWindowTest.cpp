@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -155,6 +156,46 @@ TEST_F(ExportWindowTest, StartButtonExportsEveryListedWorkbook)
     // The choices were remembered as they were made.
     EXPECT_EQ(platform.settings.read(u"Kestrane"_s, u"Orvelle"_s, u"Location"_s),
               TestEnvironment::windowsPath(out));
+}
+
+// A protected workbook asks for its password in a masked box over the window, titled as the
+// application, while the engine waits on its own thread; a wrong password asks again, and the
+// next workbook of the run that shares the password opens without asking.
+TEST_F(ExportWindowTest, AProtectedWorkbookAsksForItsPasswordInAMaskedBox)
+{
+    const QString out = env.mkdir(u"out"_s);
+    QFile::copy(QStringLiteral(ORVELLE_FIXTURES_DIR) + u"/password.xls"_s, books + u"/Locked.xls"_s);
+    QFile::copy(QStringLiteral(ORVELLE_FIXTURES_DIR) + u"/encryptSHA512.xlsx"_s, books + u"/Sealed.xlsx"_s);
+    window.controls().listView1.add(TestEnvironment::windowsPath(books + u"/Locked.xls"_s));
+    window.controls().listView1.add(TestEnvironment::windowsPath(books + u"/Sealed.xlsx"_s));
+    clickOptions({u"Export all sheets to one PDF file"_s, u"Name file using Excel filename"_s,
+                  u"Save results to this folder:"_s});
+    window.findChild<QLineEdit*>(u"Text1"_s)->setText(TestEnvironment::windowsPath(out));
+
+    QStringList asked;
+    QStringList answers = {u"not it"_s, u"password"_s};
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!box || answers.isEmpty())
+            return;
+        asked.append(box->windowTitle() + u": "_s + box->labelText() +
+                     (box->textEchoMode() == QLineEdit::Password ? u" (masked)"_s : u" (shown)"_s));
+        box->setTextValue(answers.takeFirst());
+        box->accept();
+    });
+    answerer.start(20);
+
+    QTest::mouseClick(qobject_cast<QPushButton*>(byName(window, u"Start Exporting To PDF"_s)),
+                      Qt::LeftButton);
+
+    EXPECT_EQ(asked,
+              (QStringList{u"Orvelle: 'Locked.xls' is protected. Enter the password to open it: (masked)"_s,
+                           u"Orvelle: The password is incorrect. Enter the password to open 'Locked.xls': "
+                           u"(masked)"_s}));
+    EXPECT_EQ(boxes.shown, QStringList{u"Orvelle: Done."_s});
+    EXPECT_EQ(QDir(out).entryList({u"*.pdf"_s}, QDir::Files, QDir::Name),
+              (QStringList{u"Locked.pdf"_s, u"Sealed.pdf"_s}));
 }
 
 // A folder typed as a host path ("/home/ann/out", as a Linux user pastes it) names that folder,
