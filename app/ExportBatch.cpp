@@ -51,6 +51,8 @@ class WorkbookExporter::LineUi : public Ui
         m_events.line(m_position, prompt + QStringLiteral(" [") + defaultText + u']', false);
         return defaultText;
     }
+    // A command line never asks for a password.
+    std::optional<QString> passwordBox(const QString&, const QString&) override { return std::nullopt; }
     void processEvents() override { m_ui.processEvents(); }
     void processEventsFor(int maxMilliseconds) override { m_ui.processEventsFor(maxMilliseconds); }
     double secondsSinceMidnight() override { return m_ui.secondsSinceMidnight(); }
