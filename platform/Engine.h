@@ -42,6 +42,23 @@ class PasswordSource
     virtual QStringList known() = 0;
 };
 
+// How the engine makes its PDFs beyond what each workbook's own page setup says. A setting of
+// the engine for the way the program is run, not one of the program's rules: the window never
+// changes it.
+struct PdfOutput
+{
+    enum class Fit
+    {
+        AsSetUp,   // as the sheet's page setup says
+        PageWidth, // each sheet's print one page wide, as many pages down as it needs
+        OnePage,   // each sheet's print on one page
+    };
+    // PDF/A-2b: every font embedded and the archival identification in the metadata.
+    bool archival = false;
+    Fit fit = Fit::AsSetUp;
+    bool operator==(const PdfOutput&) const = default;
+};
+
 class ExcelRange
 {
   public:
@@ -157,4 +174,13 @@ class ExcelEngine
     // nullptr before it goes. The engine keeps no password beyond the open that tried it,
     // writes none anywhere, and lets its office remember none.
     virtual void setPasswordSource(PasswordSource* source) { static_cast<void>(source); }
+    // How the PDFs of the workbooks opened from now on are made. An engine that cannot make
+    // them so raises 1004 here; one that cannot for a particular workbook fails that
+    // workbook's open or print, and never prints it otherwise.
+    virtual void setPdfOutput(const PdfOutput& output)
+    {
+        if (output != PdfOutput{})
+            throw RunTimeError::engineError(
+                QStringLiteral("This spreadsheet engine cannot make archival or scaled PDFs."));
+    }
 };

@@ -27,6 +27,8 @@ struct DocState
     // What it prints (PdfJob's key of a selection); whether a load ahead rendered it.
     QString renderedWhat;
     bool renderedByLoadAhead = false;
+    // How the document's PDFs are made: fixed at its open, which scaled its page styles.
+    PdfOutput output;
 };
 
 // The engine: its one office process, shared by every instance.
@@ -40,6 +42,8 @@ struct EngineState
     int documentsSinceStart = 0;
     int jobNumber = 0;
     int printsRenderedAhead = 0;
+    // For the documents opened from now on.
+    PdfOutput output;
     // Every document opened through this engine, so that shutting down can close them all.
     std::vector<std::weak_ptr<DocState>> documents;
     LoadAhead loadAhead;

@@ -115,11 +115,13 @@ sal_Int32 pageCount(const uno::Reference<frame::XModel>& model, const uno::Any& 
     return renderable->getRendererCount(what, uno::Sequence<beans::PropertyValue>());
 }
 
-// Stores the PDF rendering of a selection (none: everything) into job.
+// Stores the PDF rendering of a selection (none: everything) into job; archival makes it PDF/A-2b.
 void render(const uno::Reference<frame::XModel>& model, const uno::Any& selection, const QString& pageRange,
-            const QString& job)
+            const QString& job, bool archival)
 {
     std::vector<beans::PropertyValue> filterData;
+    if (archival)
+        filterData.push_back(property("SelectPdfVersion", uno::Any(sal_Int32(2))));
     if (selection.hasValue())
         filterData.push_back(property("Selection", selection));
     if (!pageRange.isEmpty())
@@ -220,7 +222,7 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
         useRenderedAhead = !renderedAhead.path.isEmpty() && !printKey.isEmpty() && printKey == renderedWhat &&
                            !uno::Reference<util::XModifiable>(doc.model, uno::UNO_QUERY_THROW)->isModified();
         if (!useRenderedAhead)
-            render(doc.model, selection, pageRange, job);
+            render(doc.model, selection, pageRange, job, doc.output.archival);
     });
     if (useRenderedAhead)
         job = std::exchange(renderedAhead.path, QString());
@@ -228,6 +230,13 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
         QFile::remove(job);
         throw RunTimeError::engineError(
             QStringLiteral("The spreadsheet engine did not produce the print job of %1.").arg(place));
+    }
+    if (doc.output.archival && !PdfJob::isArchival(job)) {
+        QFile::remove(job);
+        throw RunTimeError::engineError(
+            QStringLiteral(
+                "The spreadsheet engine could not make the print of %1 an archival PDF (PDF/A-2b).")
+                .arg(place));
     }
     if (stage == PdfJob::Stage::RenderOnly) {
         // Kept for the print that asked for it, unless the document changes meanwhile.
@@ -248,12 +257,41 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
 }
 } // namespace
 
-void PdfJob::renderWholeAhead(const uno::Reference<frame::XModel>& model, const QString& job)
+void PdfJob::renderWholeAhead(const uno::Reference<frame::XModel>& model, const QString& job, bool archival)
 {
     // The same steps as a print of the whole workbook: the count lays the pages out, and the
     // rendering uses that layout.
     pageCount(model, uno::Any(model));
-    render(model, uno::Any(), QString(), job);
+    render(model, uno::Any(), QString(), job, archival);
+}
+
+bool PdfJob::isArchival(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The engine writes the identification as plain XMP (never compressed, so that any reader
+    // finds it): <pdfaid:part>2</pdfaid:part> and <pdfaid:conformance>B</pdfaid:conformance>, or
+    // the same as attributes of the description.
+    const QByteArray pdf = file.readAll();
+    const auto valueOf = [&](const QByteArray& name) {
+        QByteArray value;
+        for (qsizetype at = pdf.indexOf(name); at >= 0 && value.isEmpty(); at = pdf.indexOf(name, at + 1)) {
+            qsizetype i = at + name.size();
+            if (i < pdf.size() && pdf[i] == '>')
+                ++i;
+            else if (i + 1 < pdf.size() && pdf[i] == '=' && (pdf[i + 1] == '"' || pdf[i + 1] == '\''))
+                i += 2;
+            else
+                continue;
+            while (i < pdf.size() && QChar::isSpace(uchar(pdf[i])))
+                ++i;
+            while (i < pdf.size() && QChar::isLetterOrNumber(uchar(pdf[i])))
+                value += pdf[i++];
+        }
+        return value;
+    };
+    return valueOf("pdfaid:part") == "2" && valueOf("pdfaid:conformance").toUpper() == "B";
 }
 
 void PdfJob::printWorkbook(AppState& app, DocState& doc, Stage stage)

@@ -75,7 +75,13 @@ void UnoEngine::loadAhead(const QString& path, NextUse use)
             // No place for a job: only the load is done ahead.
         }
     }
-    m_state->loadAhead.start(path, job, m_state->passwords ? m_state->passwords->known() : QStringList());
+    m_state->loadAhead.start(path, m_state->output, job,
+                             m_state->passwords ? m_state->passwords->known() : QStringList());
+}
+
+void UnoEngine::setPdfOutput(const PdfOutput& output)
+{
+    m_state->output = output;
 }
 
 void UnoEngine::setPasswordSource(PasswordSource* source)

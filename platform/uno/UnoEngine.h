@@ -54,6 +54,9 @@ class UnoEngine : public ExcelEngine
     // A workbook is loaded ahead with the source's known passwords only; the source is never
     // asked from the thread that loads.
     void setPasswordSource(PasswordSource* source) override;
+    // Archival PDFs are the office's own PDF/A-2b export; scaling is set on the page styles of
+    // every document as it is loaded (ahead, too).
+    void setPdfOutput(const PdfOutput& output) override;
 
     // Closes every instance's documents and ends the office process.
     void shutdown();

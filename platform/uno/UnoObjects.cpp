@@ -388,7 +388,8 @@ class UnoApplication : public ExcelApplication
             uno::Reference<frame::XModel> model;
             try {
                 model = m_state->guarded(info.fileName(), m_state->engine->options.openDeadline, [&] {
-                    return WorkbookLoader(m_state->process()).load(info, hidden, *given);
+                    return WorkbookLoader(m_state->process())
+                        .load(info, hidden, *given, m_state->engine->output.fit);
                 });
             } catch (...) {
                 Secret::wipe(*given);
@@ -434,13 +435,15 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
     const bool hidden = !m_state->visible || m_state->process().headless();
     ++m_state->engine->documentsSinceStart;
     m_state->checkLive();
+    const PdfOutput output = m_state->engine->output;
     LoadAhead::Loaded ahead;
     if (hidden)
-        ahead = m_state->engine->loadAhead.take(path, m_state->generation);
+        ahead = m_state->engine->loadAhead.take(path, output, m_state->generation);
     uno::Reference<frame::XModel> model = ahead.model;
     if (!model.is())
-        model = m_state->guarded(name, m_state->engine->options.openDeadline,
-                                 [&] { return WorkbookLoader(m_state->process()).load(info, hidden); });
+        model = m_state->guarded(name, m_state->engine->options.openDeadline, [&] {
+            return WorkbookLoader(m_state->process()).load(info, hidden, {}, output.fit);
+        });
     if (!model.is())
         model = openWithPassword(path, info, hidden);
 
@@ -450,6 +453,7 @@ std::shared_ptr<ExcelWorkbook> UnoApplication::workbooksOpen(const QString& path
     doc->renderedAhead = ahead.renderedJob;
     doc->renderedWhat = PdfJob::kWholeWorkbook;
     doc->renderedByLoadAhead = !ahead.renderedJob.isEmpty();
+    doc->output = output;
     if (m_state->visible && !m_state->process().headless())
         m_state->call([&] { m_state->view(*doc); });
     m_state->documents.push_back(doc);

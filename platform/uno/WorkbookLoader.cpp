@@ -5,6 +5,7 @@
 #include "platform/Secret.h"
 #include "platform/uno/EngineProcess.h"
 #include "platform/uno/LoadInteraction.h"
+#include "platform/uno/PageFit.h"
 #include "platform/uno/PdfJob.h"
 #include "platform/uno/UnoSupport.h"
 #include "platform/uno/WorkbookEncryption.h"
@@ -151,7 +152,7 @@ bool WorkbookLoader::isSpreadsheet(const uno::Reference<lang::XComponent>& compo
 }
 
 uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool hidden,
-                                                   const QString& password) const
+                                                   const QString& password, PdfOutput::Fit fit) const
 {
     const QString name = info.fileName();
     const QString suffix = info.suffix().toLower();
@@ -228,13 +229,23 @@ uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool h
             return {};
         throw refused();
     }
-    if (!isSpreadsheet(component, suffix)) {
+    const auto closeLoaded = [&] {
         uno::Reference<util::XCloseable> closeable(component, uno::UNO_QUERY);
         if (closeable.is())
             closeable->close(true);
+    };
+    if (!isSpreadsheet(component, suffix)) {
+        closeLoaded();
         throw unreadable(info);
     }
-    return uno::Reference<frame::XModel>(component, uno::UNO_QUERY);
+    const uno::Reference<frame::XModel> model(component, uno::UNO_QUERY);
+    try {
+        PageFit::apply(model, fit, name);
+    } catch (const RunTimeError&) {
+        closeLoaded();
+        throw;
+    }
+    return model;
 }
 
 LoadAhead::LoadAhead(EngineProcess& process, std::chrono::milliseconds openDeadline,
@@ -261,7 +272,8 @@ std::optional<LoadAhead::FileStamp> LoadAhead::stampOf(const QString& hostPath)
                      st.st_dev, st.st_ino};
 }
 
-void LoadAhead::start(const QString& path, const QString& renderJob, QStringList passwords)
+void LoadAhead::start(const QString& path, const PdfOutput& output, const QString& renderJob,
+                      QStringList passwords)
 {
     struct Wiped
     {
@@ -278,19 +290,21 @@ void LoadAhead::start(const QString& path, const QString& renderJob, QStringList
         if (!stamp)
             return;
         auto loadEnded = std::make_shared<std::promise<void>>();
-        Held held{path, info.filePath(), *stamp, m_process.generation(), loadEnded->get_future().share(), {}};
+        Held held{path,   info.filePath(),        *stamp,
+                  output, m_process.generation(), loadEnded->get_future().share(),
+                  {}};
         EngineProcess& process = m_process;
         held.result = std::async(std::launch::async,
-                                 [&process, info, renderJob, loadEnded,
+                                 [&process, info, output, renderJob, loadEnded,
                                   passwords = std::exchange(passwords, {})]() mutable -> Loaded {
                                      Loaded out;
                                      try {
                                          const WorkbookLoader loader(process);
-                                         out.model = loader.load(info, true);
+                                         out.model = loader.load(info, true, {}, output.fit);
                                          for (const QString& password : std::as_const(passwords)) {
                                              if (out.model.is())
                                                  break;
-                                             out.model = loader.load(info, true, password);
+                                             out.model = loader.load(info, true, password, output.fit);
                                          }
                                      } catch (...) {
                                          // forgotten: the open loads afresh
@@ -299,7 +313,7 @@ void LoadAhead::start(const QString& path, const QString& renderJob, QStringList
                                      loadEnded->set_value();
                                      if (out.model.is() && !renderJob.isEmpty()) {
                                          try {
-                                             PdfJob::renderWholeAhead(out.model, renderJob);
+                                             PdfJob::renderWholeAhead(out.model, renderJob, output.archival);
                                              out.renderedJob = renderJob;
                                          } catch (...) {
                                              QFile::remove(renderJob); // the print renders as always
@@ -331,11 +345,11 @@ void LoadAhead::removeJob(const Loaded& loaded)
         QFile::remove(loaded.renderedJob);
 }
 
-LoadAhead::Loaded LoadAhead::take(const QString& path, quint64 generation)
+LoadAhead::Loaded LoadAhead::take(const QString& path, const PdfOutput& output, quint64 generation)
 {
     if (!m_held)
         return {};
-    if (m_held->path == path && m_held->generation == generation) {
+    if (m_held->path == path && m_held->output == output && m_held->generation == generation) {
         const Loaded loaded = finish();
         if (loaded.model.is() && stampOf(m_held->hostPath) == std::optional<FileStamp>(m_held->stamp) &&
             m_process.generation() == generation && m_process.isRunning()) {

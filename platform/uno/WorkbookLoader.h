@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Engine.h"
+
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 
@@ -26,12 +28,14 @@ class WorkbookLoader
     // that is missing, a folder, unreadable or empty, before the engine is asked.
     static QFileInfo checkFile(const QString& path);
 
-    // Loads file (one that checkFile accepted), decrypted with password when one is given.
-    // Runs inside a guarded call of the process. Returns no model when the file needs a password
-    // to open and none, or a wrong one, was given; raises RunTimeError when the engine refuses
-    // the file otherwise or reads it as anything but a workbook.
+    // Loads file (one that checkFile accepted), decrypted with password when one is given, its
+    // prints scaled as fit says. Runs inside a guarded call of the process. Returns no model when
+    // the file needs a password to open and none, or a wrong one, was given; raises RunTimeError
+    // when the engine refuses the file otherwise, reads it as anything but a workbook, or cannot
+    // scale its prints.
     css::uno::Reference<css::frame::XModel> load(const QFileInfo& file, bool hidden,
-                                                 const QString& password = {}) const;
+                                                 const QString& password = {},
+                                                 PdfOutput::Fit fit = PdfOutput::Fit::AsSetUp) const;
 
     // Whether a loaded component is a spreadsheet read by a workbook filter: by the one asked
     // for a .csv, by anything but a fallback filter otherwise.
@@ -49,7 +53,8 @@ class WorkbookLoader
 // forgotten, and the open loads the file as always and reports what it finds.
 //
 // Asked to, the thread goes on to render the print of the whole workbook into a job file, which
-// goes with the document to the open that takes it. Every other call into the office waits for
+// goes with the document to the open that takes it. Both are made for one PdfOutput: only an open
+// for the same output takes them. Every other call into the office waits for
 // the work under way first (settle), under the open's deadline for the load and the print's for
 // the rendering: whatever the office makes it wait for inside, a call's own deadline then
 // measures only its own work.
@@ -70,14 +75,15 @@ class LoadAhead
         QString renderedJob;
     };
 
-    // Throws away the document held, then starts loading path; with a job path, the whole
-    // workbook's print is rendered into it once the document is loaded. A workbook that needs a
-    // password to open is tried with each of passwords (wiped once tried) and is otherwise not
-    // held: nobody is asked from here.
-    void start(const QString& path, const QString& renderJob = {}, QStringList passwords = {});
-    // The document for an open of path (hidden) on the office process of this generation, or
-    // none; a document held that cannot be taken is thrown away.
-    Loaded take(const QString& path, quint64 generation);
+    // Throws away the document held, then starts loading path for output; with a job path, the
+    // whole workbook's print is rendered into it once the document is loaded. A workbook that
+    // needs a password to open is tried with each of passwords (wiped once tried) and is
+    // otherwise not held: nobody is asked from here.
+    void start(const QString& path, const PdfOutput& output, const QString& renderJob = {},
+               QStringList passwords = {});
+    // The document for an open of path (hidden) for output on the office process of this
+    // generation, or none; a document held that cannot be taken is thrown away.
+    Loaded take(const QString& path, const PdfOutput& output, quint64 generation);
     // Waits for the work under way, if any; the document stays held.
     void settle();
     // Waits for the work under way and closes what it loaded. Call before the office process is
@@ -103,6 +109,7 @@ class LoadAhead
         QString path;
         QString hostPath;
         FileStamp stamp; // of the file before it was loaded
+        PdfOutput output;
         quint64 generation = 0;
         std::shared_future<void> loaded;   // ready once the load has ended either way
         std::shared_future<Loaded> result; // no model when the load failed

@@ -535,6 +535,19 @@ void FakeEngine::askPassword(const QString& path, const QString& password)
     }
 }
 
+void FakeEngine::setPdfOutput(const PdfOutput& output)
+{
+    const char* fit = output.fit == PdfOutput::Fit::PageWidth ? "page-width"
+                      : output.fit == PdfOutput::Fit::OnePage ? "one-page"
+                                                              : "as-set-up";
+    record(0, FakeOp::SetPdfOutput,
+           QStringLiteral("archival=%1 fit=%2")
+               .arg(output.archival ? QStringLiteral("true") : QStringLiteral("false"),
+                    QString::fromLatin1(fit)),
+           QString(), QString());
+    pdfOutput = output;
+}
+
 void FakeEngine::discardLoadAhead()
 {
     if (ahead)
@@ -595,6 +608,7 @@ void FakeEngine::submit(FakeApplication& app, FakePrintJob job, const QList<QStr
 {
     job.instance = app.id;
     job.printer = app.printer;
+    job.output = pdfOutput;
     if (registry)
         job.outputFile = registry->queryString(QStringLiteral("Software\\Kestrane PDF Writer"),
                                                QStringLiteral("OutputFile"));

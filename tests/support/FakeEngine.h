@@ -103,6 +103,7 @@ inline const QString Index = QStringLiteral("Index");
 inline const QString Name = QStringLiteral("Name");
 inline const QString SheetVisible = QStringLiteral("Worksheet.Visible");
 inline const QString RangePrintOut = QStringLiteral("Range.PrintOut");
+inline const QString SetPdfOutput = QStringLiteral("SetPdfOutput");
 // Cues only (never in the log): a load ahead of the workbook fails, the document is not held.
 inline const QString LoadAhead = QStringLiteral("LoadAhead");
 } // namespace FakeOp
@@ -127,6 +128,8 @@ struct FakePrintJob
     bool collate = false;
     // "OutputFile" of the printer's registry key at the time of the job, when a registry is attached.
     std::optional<QString> outputFile;
+    // How the engine was told to make its PDFs at the time of the job.
+    PdfOutput output;
 };
 
 class FakeEngine;
@@ -249,6 +252,9 @@ class FakeEngine : public ExcelEngine
     void loadAhead(const QString& path, NextUse use) override;
     void discardLoadAhead() override;
     void setPasswordSource(PasswordSource* source) override { passwordSource = source; }
+    // Logged as "#0 SetPdfOutput archival=<bool> fit=<as-set-up|page-width|one-page>"; a failure
+    // cued on FakeOp::SetPdfOutput is raised and changes nothing.
+    void setPdfOutput(const PdfOutput& output) override;
 
     // --- The description -------------------------------------------------------------------
     // Adds the workbooks, failures and running instance of a JSON description:
@@ -316,6 +322,7 @@ class FakeEngine : public ExcelEngine
     // "#<instance> <operation> <detail>", e.g. "#1 Select Sheet1", "#1 Visible=True", "#0 GetObject".
     QStringList log;
     QList<FakePrintJob> jobs;
+    PdfOutput pdfOutput;      // as last set
     QStringList opened;       // paths passed to Workbooks.Open, in order (failed ones too)
     QStringList loadedAhead;  // paths whose load ahead was asked for, in order
     QList<NextUse> aheadUses; // and what each request said would come next
