@@ -128,7 +128,8 @@ QString CommandLineExport::helpText()
     return QStringLiteral(
         "Usage: orvelle [WORKBOOK|FOLDER]...\n"
         "       orvelle --export [--mode all|active|each] [--naming file|sheet|both]\n"
-        "                        [--to FOLDER | --beside] [--ext EXT] [--jobs N] PATH...\n"
+        "                        [--to FOLDER | --beside] [--ext EXT] [--jobs N] [--pdfa]\n"
+        "                        [--fit width|page] PATH...\n"
         "\n"
         "Without --export, opens the window with the given workbooks and folders in its list.\n"
         "\n"
@@ -143,6 +144,13 @@ QString CommandLineExport::helpText()
         "  --beside        save each PDF in its workbook's folder\n"
         "  --ext EXT       extension of the files taken from folders (default: xls*)\n"
         "  --jobs N        export with N engines at once (default: one per processor)\n"
+        "  --pdfa          make every PDF an archival PDF/A-2b (all fonts embedded)\n"
+        "  --fit width     scale each printed sheet to one page wide, as many pages down\n"
+        "                  as it needs\n"
+        "  --fit page      scale each printed sheet onto one page\n"
+        "Without --fit each sheet prints as its page setup says. Print areas, repeated rows\n"
+        "and columns, headers, footers and orientation hold either way; the workbooks are\n"
+        "never changed. A workbook that cannot be made so makes no PDF and fails the run.\n"
         "A PATH that is a folder is searched with all its sub-folders. A PDF that existed before\n"
         "the run is replaced; one that this run made for another workbook is not (that is an\n"
         "error). Your remembered window settings are neither read nor changed.\n"
@@ -172,10 +180,12 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
     const QCommandLineOption besideOption(QStringLiteral("beside"));
     const QCommandLineOption extOption(QStringLiteral("ext"), QString(), QStringLiteral("ext"));
     const QCommandLineOption jobsOption(QStringLiteral("jobs"), QString(), QStringLiteral("engines"));
+    const QCommandLineOption pdfaOption(QStringLiteral("pdfa"));
+    const QCommandLineOption fitOption(QStringLiteral("fit"), QString(), QStringLiteral("fit"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOption(QStringLiteral("version"));
     parser.addOptions({exportOption, modeOption, namingOption, toOption, besideOption, extOption, jobsOption,
-                       helpOption, versionOption});
+                       pdfaOption, fitOption, helpOption, versionOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(helpOption)) {
@@ -190,8 +200,8 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
     }
     if (!parser.isSet(exportOption))
         return usageError(QStringLiteral("options need --export"));
-    for (const QCommandLineOption* o :
-         {&exportOption, &modeOption, &namingOption, &toOption, &besideOption, &extOption, &jobsOption}) {
+    for (const QCommandLineOption* o : {&exportOption, &modeOption, &namingOption, &toOption, &besideOption,
+                                        &extOption, &jobsOption, &pdfaOption, &fitOption}) {
         if (parser.values(*o).size() > 1 ||
             (o->valueName().isEmpty() && parser.optionNames().count(o->names().first()) > 1))
             return usageError(QStringLiteral("--%1 is given more than once").arg(o->names().first()));
@@ -244,6 +254,16 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
         r.jobs = parser.value(jobsOption).toInt(&number);
         if (!number || r.jobs < 1 || r.jobs > kMostJobs)
             return usageError(QStringLiteral("--jobs needs a number of engines from 1 to %1").arg(kMostJobs));
+    }
+    r.output.archival = parser.isSet(pdfaOption);
+    if (parser.isSet(fitOption)) {
+        const QString fit = parser.value(fitOption);
+        if (fit == u"width")
+            r.output.fit = PdfOutput::Fit::PageWidth;
+        else if (fit == u"page")
+            r.output.fit = PdfOutput::Fit::OnePage;
+        else
+            return usageError(QStringLiteral("unknown --fit '%1' (width or page)").arg(fit));
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
@@ -351,6 +371,14 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
 
     if (m_stopStatus)
         return stopped(ui);
+    // How the PDFs are made is the engine's own setting, beside the run's options; each
+    // worker's engine is told the same from the arguments it is handed.
+    try {
+        services.engine.setPdfOutput(r.output);
+    } catch (const RunTimeError& e) {
+        writeLine(ui, QStringLiteral("error: ") + e.description());
+        return kSomeFailed;
+    }
     QStringList workbooks;
     for (int i = 1; i <= controls.listView1.count(); ++i)
         workbooks.append(controls.listView1.itemText(i));
@@ -389,6 +417,11 @@ int CommandLineExport::serveAsWorker(int in, int out, const Services& services, 
             arguments.append(a.toString());
         if (command.parse(arguments))
             return false;
+        try {
+            services.engine.setPdfOutput(command.request().output);
+        } catch (const RunTimeError&) {
+            return false;
+        }
         applyOptions(window, command.request(), setup.value(QStringLiteral("folder")).toString());
         for (const QJsonValue& w : setup.value(QStringLiteral("workbooks")).toArray())
             window.listView1.add(w.toString());

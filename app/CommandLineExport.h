@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Engine.h"
 #include "platform/Services.h"
 
 #include <QString>
@@ -37,6 +38,9 @@ struct ExportRequest
     QStringList paths; // absolute host paths of the files and folders given
     // Engines that export at once; 0 means one per processor.
     int jobs = 0;
+    // --pdfa and --fit: how the engine makes every PDF of the run; the first start's choice is
+    // what each workbook's page setup says, as the window prints.
+    PdfOutput output;
 };
 
 // The export run of the start button, driven from a command line instead of a window: the same

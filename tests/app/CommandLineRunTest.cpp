@@ -12,6 +12,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +63,114 @@ TEST(CommandLineRun, PrintsTheRunningInstanceWarningOnOneLineAndGoesOn)
     EXPECT_TRUE(outText.isEmpty());
     EXPECT_TRUE(QFile::exists(out + u"/Q1.pdf"_s));
     EXPECT_EQ(engine.opened, QStringList{TestEnvironment::windowsPath(book)});
+}
+
+// The engine is told how to make the PDFs before the first workbook opens, whatever the mode,
+// and every print is made so; without the options it is told what each page setup says.
+TEST(CommandLineRun, TellsTheEngineHowToMakeThePdfsBeforeTheFirstOpen)
+{
+    const struct
+    {
+        const char* name;
+        QStringList options;
+        PdfOutput output;
+        const char* logged;
+    } cases[] = {
+        {"neither", {}, {}, "SetPdfOutput archival=false fit=as-set-up"},
+        {"archival, each sheet",
+         {u"--pdfa"_s, u"--mode"_s, u"each"_s},
+         {true, PdfOutput::Fit::AsSetUp},
+         "SetPdfOutput archival=true fit=as-set-up"},
+        {"page width, active sheet",
+         {u"--fit"_s, u"width"_s, u"--mode"_s, u"active"_s},
+         {false, PdfOutput::Fit::PageWidth},
+         "SetPdfOutput archival=false fit=page-width"},
+        {"both, one page",
+         {u"--fit"_s, u"page"_s, u"--pdfa"_s},
+         {true, PdfOutput::Fit::OnePage},
+         "SetPdfOutput archival=true fit=one-page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment env;
+        PrinterList().add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
+        const QString book = env.writeFile(u"in/Q1.xlsx"_s, "described to the fake engine");
+        const QString out = env.mkdir(u"out"_s);
+        RegistryFile registry;
+        PrinterSpooler printers(registry);
+        FakeEngine engine;
+        engine.printers = &printers;
+        FakeWorkbookLayout layout;
+        layout.sheets = {FakeSheetSpec{u"Sales"_s, true, 5, 3, u"Region"_s, 0},
+                         FakeSheetSpec{u"Costs"_s, true, 4, 2, u"Item"_s, 0}};
+        engine.addWorkbook(TestEnvironment::windowsPath(book), layout);
+
+        QString errText, outText;
+        QTextStream err(&errText), outStream(&outText);
+        ConsoleUi ui(err, CommandLineExport::kPrefix);
+        PosixFileSystem fileSystem;
+        HeadlessShell shell;
+        CancelledDialogs dialogs;
+        RunOnlySettings settings;
+        HeadlessForm1 form;
+        CommandLineExport command(outStream, err);
+        ASSERT_FALSE(command.parse(QStringList{u"orvelle"_s, u"--export"_s} + c.options +
+                                   QStringList{u"--to"_s, out, book}));
+        EXPECT_EQ(command.request().output, c.output);
+        EXPECT_EQ(command.run(
+                      Services{ui, fileSystem, shell, dialogs, dialogs, settings, registry, printers, engine},
+                      form.controls()),
+                  CommandLineExport::kAllMade)
+            << errText.toStdString();
+
+        const QStringList set = engine.log.filter(u"SetPdfOutput"_s);
+        EXPECT_EQ(set, QStringList{u"#0 "_s + QString::fromLatin1(c.logged)});
+        ASSERT_FALSE(set.isEmpty());
+        EXPECT_LT(engine.log.indexOf(set.first()),
+                  engine.log.indexOf(QRegularExpression(u".*Workbooks.Open.*"_s)));
+        ASSERT_FALSE(engine.jobs.isEmpty());
+        for (const FakePrintJob& job : engine.jobs)
+            EXPECT_EQ(job.output, c.output);
+    }
+}
+
+// An engine that cannot make the PDFs asked for: one error line, exit status 1, no workbook
+// opened and no PDF.
+TEST(CommandLineRun, AnOutputTheEngineCannotMakeFailsTheRunBeforeAnyWorkbook)
+{
+    TestEnvironment env;
+    PrinterList().add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
+    const QString book = env.writeFile(u"in/Q1.xlsx"_s, "described to the fake engine");
+    const QString out = env.mkdir(u"out"_s);
+    RegistryFile registry;
+    PrinterSpooler printers(registry);
+    FakeEngine engine;
+    engine.printers = &printers;
+    FakeWorkbookLayout layout;
+    layout.sheets = {FakeSheetSpec{u"Sales"_s, true, 5, 3, u"Region"_s, 0}};
+    engine.addWorkbook(TestEnvironment::windowsPath(book), layout);
+    engine.failOn(
+        FakeOp::SetPdfOutput,
+        RunTimeError::engineError(u"This spreadsheet engine cannot make archival or scaled PDFs."_s));
+
+    QString errText, outText;
+    QTextStream err(&errText), outStream(&outText);
+    ConsoleUi ui(err, CommandLineExport::kPrefix);
+    PosixFileSystem fileSystem;
+    HeadlessShell shell;
+    CancelledDialogs dialogs;
+    RunOnlySettings settings;
+    HeadlessForm1 form;
+    CommandLineExport command(outStream, err);
+    ASSERT_FALSE(command.parse({u"orvelle"_s, u"--export"_s, u"--pdfa"_s, u"--to"_s, out, book}));
+    EXPECT_EQ(
+        command.run(Services{ui, fileSystem, shell, dialogs, dialogs, settings, registry, printers, engine},
+                    form.controls()),
+        CommandLineExport::kSomeFailed);
+    EXPECT_EQ(errText.split(u'\n', Qt::SkipEmptyParts),
+              QStringList{u"orvelle: error: This spreadsheet engine cannot make archival or scaled PDFs."_s});
+    EXPECT_TRUE(engine.opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(out + u"/Q1.pdf"_s));
 }
 
 } // namespace

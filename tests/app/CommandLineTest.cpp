@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -259,6 +260,12 @@ TEST_F(CommandLine, RefusesBadInputBeforeAnyEngineStarts)
         {"engines not a number",
          {u"--export"_s, u"--jobs"_s, u"two"_s, u"in"_s},
          "--jobs needs a number of engines"},
+        {"unknown fit",
+         {u"--export"_s, u"--fit"_s, u"height"_s, u"in/Book1.xlsx"_s},
+         "unknown --fit 'height'"},
+        {"archival twice",
+         {u"--export"_s, u"--pdfa"_s, u"--pdfa"_s, u"in/Book1.xlsx"_s},
+         "--pdfa is given more than once"},
     };
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,12 +488,106 @@ TEST_F(CommandLine, AnEngineKilledInOneJobCostsOnlyItsWorkbook)
     EXPECT_EQ(pdfs().size(), 4);
 }
 
+// --pdfa in every mode: each PDF says it is PDF/A-2b and embeds every font it uses.
+TEST_F(CommandLine, MakesArchivalPdfsInEveryMode)
+{
+    const struct
+    {
+        const char* mode;
+        QStringList pdfs;
+    } cases[] = {
+        {"all", {u"out/Book1.pdf"_s}},
+        {"active", {u"out/Book1.pdf"_s}},
+        {"each", {u"out/Book1_1.pdf"_s, u"out/Book1_2.pdf"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const QString& pdf : pdfs())
+            QFile::remove(env.root() + u'/' + pdf);
+        const Outcome r = run({u"--export"_s, u"--pdfa"_s, u"--mode"_s, QString::fromLatin1(c.mode),
+                               u"--to"_s, u"out"_s, u"in/Book1.xlsx"_s});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        ASSERT_EQ(pdfs(), c.pdfs) << r.err.toStdString();
+        for (const QString& pdf : c.pdfs) {
+            const QString path = env.root() + u'/' + pdf;
+            EXPECT_TRUE(Pdf::isPdfA2b(path)) << pdf.toStdString() << Pdf::metadata(path).toStdString();
+            const auto fonts = Pdf::fonts(path);
+            EXPECT_FALSE(fonts.isEmpty()) << pdf.toStdString();
+            for (const auto& [name, embedded] : fonts)
+                EXPECT_TRUE(embedded) << pdf.toStdString() << ": " << name.toStdString();
+        }
+    }
+    expectSettingsUntouched();
+}
+
+// --fit on a sheet three pages wide, with a print area and a repeated title row: one page wide
+// (and as many down as needed) or one page in all, with the same words as printed unscaled; and
+// without --fit the print is as the page setup says.
+TEST_F(CommandLine, FitsWideSheetsToThePageWidthOrOnePage)
+{
+    constexpr int kRows = 150;
+    WriteFlatOds(env.root() + u"/in/Wide.fods"_s, {WideOdsSheet(u"Wide"_s, kRows)});
+    // The distinct words, but for numbers alone: the footer numbers the pages.
+    const auto words = [](const QString& pdf) {
+        QStringList all = Pdf::text(pdf).split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+        all.removeIf([](const QString& w) { return QRegularExpression(u"^\\d+$"_s).match(w).hasMatch(); });
+        return QSet<QString>(all.begin(), all.end());
+    };
+    const auto exportAs = [&](const QStringList& options, const QString& folder) {
+        env.mkdir(folder);
+        const Outcome r =
+            run(QStringList{u"--export"_s} + options + QStringList{u"--to"_s, folder, u"in/Wide.fods"_s});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return env.root() + u'/' + folder + u"/Wide.pdf"_s;
+    };
+    const QString asSetUp = exportAs({}, u"as-set-up"_s);
+    const QString width = exportAs({u"--fit"_s, u"width"_s}, u"width"_s);
+    const QString page = exportAs({u"--fit"_s, u"page"_s, u"--mode"_s, u"active"_s}, u"page"_s);
+    const QString both = exportAs({u"--pdfa"_s, u"--fit"_s, u"width"_s, u"--mode"_s, u"each"_s}, u"both"_s);
+    const QString bothPdf = QFileInfo(both).path() + u"/Wide_1.pdf"_s;
+
+    const int pagesAsSetUp = Pdf::pageCount(asSetUp);
+    EXPECT_GE(pagesAsSetUp, 4);
+    EXPECT_FALSE(Pdf::isPdfA2b(asSetUp));
+    EXPECT_FALSE(Pdf::text(asSetUp, 1).contains(u"Right2"_s));
+    EXPECT_GT(Pdf::pageCount(width), 1);
+    EXPECT_LT(Pdf::pageCount(width), pagesAsSetUp);
+    EXPECT_EQ(Pdf::pageCount(page), 1);
+    EXPECT_EQ(Pdf::pageCount(bothPdf), Pdf::pageCount(width));
+    EXPECT_TRUE(Pdf::isPdfA2b(bothPdf));
+    for (const QString& pdf : {width, page, bothPdf}) {
+        SCOPED_TRACE(pdf.toStdString());
+        EXPECT_EQ(words(pdf), words(asSetUp));
+        for (int p = 1; p <= Pdf::pageCount(pdf); ++p) {
+            const QString text = Pdf::text(pdf, p);
+            EXPECT_TRUE(text.contains(u"HeadA"_s) && text.contains(u"HeadL"_s)) << p;
+        }
+        EXPECT_TRUE(Pdf::text(pdf, 1).contains(u"Left2"_s) && Pdf::text(pdf, 1).contains(u"Right2"_s));
+        EXPECT_FALSE(Pdf::text(pdf).contains(u"Outside"_s));
+    }
+}
+
+// With several engines, each worker's engine makes the PDFs as the options say.
+TEST_F(CommandLine, EveryEngineOfABatchMakesThePdfsAsAsked)
+{
+    WriteFlatOds(env.root() + u"/in/Wide.fods"_s, {WideOdsSheet(u"Wide"_s, 150)});
+    const Outcome r = run({u"--export"_s, u"--jobs"_s, u"2"_s, u"--pdfa"_s, u"--fit"_s, u"page"_s, u"--to"_s,
+                           u"out"_s, u"in/Book1.xlsx"_s, u"in/Wide.fods"_s});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(pdfs(), (QStringList{u"out/Book1.pdf"_s, u"out/Wide.pdf"_s})) << r.err.toStdString();
+    for (const QString& pdf : pdfs())
+        EXPECT_TRUE(Pdf::isPdfA2b(env.root() + u'/' + pdf)) << pdf.toStdString();
+    EXPECT_EQ(Pdf::pageCount(env.root() + u"/out/Wide.pdf"_s), 1);
+}
+
 TEST_F(CommandLine, HelpAndVersion)
 {
     const Outcome help = run({u"--help"_s});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(u"Usage: orvelle"_s));
     EXPECT_TRUE(help.out.contains(u"--mode all"_s));
+    EXPECT_TRUE(help.out.contains(u"--pdfa"_s));
+    EXPECT_TRUE(help.out.contains(u"--fit width"_s));
     const Outcome version = run({u"--version"_s});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.contains(QRegularExpression(u"^orvelle \\d+\\.\\d+\\.\\d+\\n$"_s)))
