@@ -169,8 +169,10 @@ TEST_F(EndSignals, TheCommandLineEndsAfterTheWorkbookUnderWayAndLeavesNothingBeh
         SCOPED_TRACE(c.name);
         for (const QString& pdf : QDir(out).entryList(QDir::Files))
             QFile::remove(out + u'/' + pdf);
+        // One engine: with several, a workbook's lines are printed once those before it are
+        // done, so "begun" could not be read from the output at the moment of the signal.
         QProcess p;
-        start(p, {u"--export"_s, u"--to"_s, out, u"in"_s});
+        start(p, {u"--export"_s, u"--jobs"_s, u"1"_s, u"--to"_s, out, u"in"_s});
         QString err;
         waitForWorkbook(p, 2, err);
         ::kill(static_cast<pid_t>(p.processId()), c.signal);
