@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build pkg-config git clang-format clang-tidy
+  # reading the parts of a ZIP package that say what it holds
+  zlib1g-dev
   # UI toolkit
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-x11-0
   # spreadsheet engine and its SDK

@@ -3,6 +3,7 @@
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 #include "platform/Secret.h"
+#include "platform/WorkbookFormat.h"
 #include "platform/uno/EngineProcess.h"
 #include "platform/uno/LoadInteraction.h"
 #include "platform/uno/PageFit.h"
@@ -20,7 +21,6 @@
 #include <rtl/ref.hxx>
 
 #include <QFile>
-#include <QHash>
 #include <QUrl>
 
 #include <memory>
@@ -36,24 +36,54 @@ using UnoSupport::toQ;
 
 namespace {
 
-// The import filter for each workbook format: an explicit filter keeps the engine from quietly
-// reading a damaged or foreign file as text.
-QString importFilterFor(const QString& suffix)
+const QString kCsvFilter = QStringLiteral("Text - txt - csv (StarCalc)");
+
+// The file's own bytes, for telling its format.
+WorkbookFormat::Kind kindOf(const QFileInfo& info)
 {
-    static const QHash<QString, QString> filters = {
-        {QStringLiteral("xls"), QStringLiteral("MS Excel 97")},
-        {QStringLiteral("xlt"), QStringLiteral("MS Excel 97 Vorlage/Template")},
-        {QStringLiteral("xlsx"), QStringLiteral("Calc MS Excel 2007 XML")},
-        {QStringLiteral("xlsm"), QStringLiteral("Calc MS Excel 2007 XML")},
-        {QStringLiteral("xltx"), QStringLiteral("Calc MS Excel 2007 XML")},
-        {QStringLiteral("xltm"), QStringLiteral("Calc MS Excel 2007 XML")},
-        {QStringLiteral("xlsb"), QStringLiteral("Calc MS Excel 2007 Binary")},
-        {QStringLiteral("ods"), QStringLiteral("calc8")},
-        {QStringLiteral("ots"), QStringLiteral("calc8_template")},
-        {QStringLiteral("fods"), QStringLiteral("OpenDocument Spreadsheet Flat XML")},
-        {QStringLiteral("csv"), QStringLiteral("Text - txt - csv (StarCalc)")},
-    };
-    return filters.value(suffix.toLower());
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return WorkbookFormat::Kind::None;
+    return WorkbookFormat::sniff(file.size(), [&file](qint64 offset, qint64 length) {
+        if (offset < 0 || !file.seek(offset))
+            return QByteArray();
+        return file.read(length);
+    });
+}
+
+// The import filter for a file, chosen by what its bytes hold: a workbook named for another
+// format opens all the same, and an explicit filter keeps the engine from quietly reading a
+// damaged or foreign file as text. The name only picks a template's filter, and lets plain
+// text be read as comma-separated values. Empty when the file is no workbook.
+QString importFilterFor(const QFileInfo& info)
+{
+    using WorkbookFormat::Kind;
+    const QString suffix = info.suffix().toLower();
+    switch (kindOf(info)) {
+    case Kind::BinaryExcel:
+        return suffix == u"xlt" ? QStringLiteral("MS Excel 97 Vorlage/Template")
+                                : QStringLiteral("MS Excel 97");
+    case Kind::EncryptedPackage:
+    case Kind::OfficeOpenXml:
+        return QStringLiteral("Calc MS Excel 2007 XML");
+    case Kind::OfficeOpenXmlBinary:
+        return QStringLiteral("Calc MS Excel 2007 Binary");
+    case Kind::OpenDocument:
+        return QStringLiteral("calc8");
+    case Kind::OpenDocumentTemplate:
+        return QStringLiteral("calc8_template");
+    case Kind::FlatOpenDocument:
+        return QStringLiteral("OpenDocument Spreadsheet Flat XML");
+    case Kind::Html:
+        return QStringLiteral("HTML (StarCalc)");
+    case Kind::Xml2003:
+        return QStringLiteral("MS Excel 2003 XML");
+    case Kind::Text:
+        return suffix == u"csv" ? kCsvFilter : QString();
+    case Kind::None:
+        break;
+    }
+    return {};
 }
 
 // Filters that read any file at all; a workbook that ends up in one of them was not read as a
@@ -132,10 +162,13 @@ QFileInfo WorkbookLoader::checkFile(const QString& path)
     if (info.size() == 0)
         throw RunTimeError::engineError(
             QStringLiteral("The file '%1' is empty (0 bytes), so it is not a workbook.").arg(name));
+    // What is no workbook by its first bytes never reaches the engine.
+    if (importFilterFor(info).isEmpty())
+        throw damaged(name);
     return info;
 }
 
-bool WorkbookLoader::isSpreadsheet(const uno::Reference<lang::XComponent>& component, const QString& suffix)
+bool WorkbookLoader::isSpreadsheet(const uno::Reference<lang::XComponent>& component, const QString& filter)
 {
     const uno::Reference<frame::XModel> loaded(component, uno::UNO_QUERY);
     const uno::Reference<lang::XServiceInfo> service(component, uno::UNO_QUERY);
@@ -147,16 +180,14 @@ bool WorkbookLoader::isSpreadsheet(const uno::Reference<lang::XComponent>& compo
         if (a.Name == "FilterName" && (a.Value >>= value))
             usedFilter = toQ(value);
     }
-    return suffix == QStringLiteral("csv") ? usedFilter == importFilterFor(suffix)
-                                           : !isFallbackFilter(usedFilter);
+    return usedFilter == filter || !isFallbackFilter(usedFilter);
 }
 
 uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool hidden,
                                                    const QString& password, PdfOutput::Fit fit) const
 {
     const QString name = info.fileName();
-    const QString suffix = info.suffix().toLower();
-    const QString filter = importFilterFor(suffix);
+    const QString filter = importFilterFor(info);
     // No password can open what the engine cannot decrypt: nobody is asked for one.
     const WorkbookEncryption::Method encryption = WorkbookEncryption::of(info.absoluteFilePath());
     if (encryption != WorkbookEncryption::Method::None && !WorkbookEncryption::engineDecrypts(encryption))
@@ -172,7 +203,7 @@ uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool h
     };
     if (!filter.isEmpty())
         args.push_back(property("FilterName", uno::Any(toOU(filter))));
-    if (suffix == QStringLiteral("csv")) // comma, double quote, UTF-8, from line 1
+    if (filter == kCsvFilter) // comma, double quote, UTF-8, from line 1
         args.push_back(property("FilterOptions", uno::Any(OUString("44,34,76,1"))));
     // Only the password itself: the office is never asked to remember it, and our interaction
     // handler gives it no password container to store it in.
@@ -234,7 +265,7 @@ uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool h
         if (closeable.is())
             closeable->close(true);
     };
-    if (!isSpreadsheet(component, suffix)) {
+    if (!isSpreadsheet(component, filter)) {
         closeLoaded();
         throw unreadable(info);
     }

@@ -16,8 +16,8 @@
 class EngineProcess;
 
 // Loads workbooks into the engine the one way this program does: read-only, hidden unless
-// asked, never running macros or updating links, through an explicit import filter for each
-// workbook format, with an interaction handler that refuses every question. What the engine
+// asked, never running macros or updating links, through the import filter of the format the
+// file's bytes show, with an interaction handler that refuses every question. What the engine
 // could only read as text (or any other fallback) is no workbook.
 class WorkbookLoader
 {
@@ -25,7 +25,8 @@ class WorkbookLoader
     explicit WorkbookLoader(EngineProcess& process);
 
     // The file that path names, when it can be a workbook at all: raises RunTimeError for one
-    // that is missing, a folder, unreadable or empty, before the engine is asked.
+    // that is missing, a folder, unreadable, empty or no workbook by its first bytes, before
+    // the engine is asked.
     static QFileInfo checkFile(const QString& path);
 
     // Loads file (one that checkFile accepted), decrypted with password when one is given, its
@@ -37,10 +38,10 @@ class WorkbookLoader
                                                  const QString& password = {},
                                                  PdfOutput::Fit fit = PdfOutput::Fit::AsSetUp) const;
 
-    // Whether a loaded component is a spreadsheet read by a workbook filter: by the one asked
-    // for a .csv, by anything but a fallback filter otherwise.
+    // Whether a loaded component is a spreadsheet read by the filter asked for, or at least by
+    // no fallback filter: text and web pages are workbooks only where their bytes said so.
     static bool isSpreadsheet(const css::uno::Reference<css::lang::XComponent>& component,
-                              const QString& suffix);
+                              const QString& filter);
 
   private:
     EngineProcess& m_process;

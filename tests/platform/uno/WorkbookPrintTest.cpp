@@ -4,6 +4,7 @@
 #include "platform/HostPath.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -224,6 +225,98 @@ TEST_F(OpenPaths, TextNamedLikeAWorkbookIsRefusedEvenWithoutAKnownExtension)
     const RunTimeError e = raised([&] { app->workbooksOpen(TestEnvironment::windowsPath(host)); });
     EXPECT_TRUE(e.description().contains(QStringLiteral("is damaged or is not a workbook")))
         << qPrintable(e.description());
+    app->quit();
+}
+
+// Workbooks named for another format, as web applications write them, open by what their bytes
+// hold.
+struct ContentCase
+{
+    const char* what;
+    const char* fixture; // copied under the name below; empty: content is written instead
+    QByteArray content;
+    const char* name;
+    int pages;
+    const char* text;
+};
+
+const ContentCase kContents[] = {
+    {"an .xlsx package named .xls", "Book1.xlsx", {}, "x.xls", 5, "Monitor"},
+    {"a binary workbook named .xlsx", "any_sheets.xls", {}, "y.xlsx", 2, "This workbook contains 4 sheets"},
+    {"an .xlsb package named .xlsx", "any_sheets.xlsb", {}, "z.xlsx", 2, "This workbook contains 4 sheets"},
+    {"an OpenDocument package named .xls",
+     "any_sheets.ods",
+     {},
+     "o.xls",
+     3,
+     "This workbook contains 4 sheets"},
+    {"an HTML table named .xls", "",
+     "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Report</title></head><body>"
+     "<table><tr><td>Region</td><td>Sales</td></tr><tr><td>North Web</td><td>42</td></tr></table>"
+     "</body></html>\n",
+     "web.xls", 1, "North Web"},
+    {"an XML Spreadsheet 2003 named .xls", "",
+     "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+     "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+     "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+     "<Worksheet ss:Name=\"Sheet1\"><Table><Row><Cell><Data ss:Type=\"String\">South XML</Data></Cell>"
+     "</Row></Table></Worksheet>\n</Workbook>\n",
+     "xml2003.xls", 1, "South XML"},
+};
+
+class WorkbookContent : public EngineFixture, public ::testing::WithParamInterface<ContentCase>
+{
+};
+
+TEST_P(WorkbookContent, OpensByWhatItHoldsNotByItsName)
+{
+    const ContentCase c = GetParam();
+    const QString name = QStringLiteral("content/") + QString::fromUtf8(c.name);
+    const QString path = *c.fixture ? copyFixture(QString::fromUtf8(c.fixture), name)
+                                    : TestEnvironment::windowsPath(env().writeFile(name, c.content));
+    auto app = engine().createApplication();
+    std::shared_ptr<ExcelWorkbook> book;
+    try {
+        book = app->workbooksOpen(path);
+    } catch (const RunTimeError& e) {
+        FAIL() << c.what << ": " << qPrintable(e.description());
+    }
+    const QString pdf = expectJobAt(QString::fromUtf8(c.name) + QStringLiteral(".pdf"));
+    book->printOut(1, true);
+    EXPECT_EQ(Pdf::pageCount(pdf), c.pages) << c.what;
+    EXPECT_TRUE(Pdf::text(pdf).contains(QString::fromUtf8(c.text))) << c.what;
+    app->quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WorkbookContent, ::testing::ValuesIn(kContents));
+
+// What is no workbook by its first bytes is refused before the engine sees it: a file of zeros
+// of gigabytes named .xlsx costs neither the engine's memory nor a copy in the temporary folder.
+TEST_F(OpenPaths, FilesThatAreNoWorkbookByTheirBytesNeverReachTheEngine)
+{
+    const QString zeros = env().writeFile(QStringLiteral("nothing/zeros.xlsx"));
+    ASSERT_TRUE(QFile::resize(zeros, qint64(2) * 1024 * 1024 * 1024)); // sparse: costs no disk
+    const QString pdf = env().writeFile(QStringLiteral("nothing/report.xls"),
+                                        QByteArray("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj\n\x01\x02", 25));
+    const QString page = env().writeFile(QStringLiteral("nothing/page.xls"),
+                                         "<!DOCTYPE html><html><body><p>No table here</p></body></html>");
+    auto app = engine().createApplication();
+    for (const QString& host : {zeros, pdf, page}) {
+        SCOPED_TRACE(host.toStdString());
+        const RunTimeError e = raised([&] { app->workbooksOpen(TestEnvironment::windowsPath(host)); });
+        EXPECT_EQ(
+            e.description(),
+            QStringLiteral("The file '%1' is damaged or is not a workbook.").arg(QFileInfo(host).fileName()));
+        EXPECT_EQ(app->workbooksCount(), 0);
+    }
+    // Nothing the size of the file was copied anywhere under the test's home and temp folders.
+    QDirIterator it(env().root(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file != zeros)
+            EXPECT_LT(QFileInfo(file).size(), qint64(64) * 1024 * 1024) << qPrintable(file);
+    }
     app->quit();
 }
 
