@@ -27,6 +27,10 @@ void FileDrop::ListView1_OLEDragDrop(const DropData& data)
             m_ui.messageBox(kUnreadableName.arg(path), MsgBoxButtons::Ok, MsgBoxIcon::None);
             continue;
         }
+        if (data.backslashNames.contains(path)) {
+            m_ui.messageBox(kBackslashName.arg(path), MsgBoxButtons::Ok, MsgBoxIcon::None);
+            continue;
+        }
         // A path that cannot be examined (it vanished, or access is denied) is skipped.
         bool isFolder = false;
         if (!ignoringErrors([&] {

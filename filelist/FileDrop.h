@@ -19,6 +19,10 @@ class FileDrop
     static inline const QString kUnreadableName =
         QStringLiteral("%1 cannot be added: its name is not UTF-8 text, so it cannot be opened. "
                        "Rename it and drop it again.");
+    // Said for each dropped file or folder whose name holds a backslash (%1: the name as shown).
+    static inline const QString kBackslashName =
+        QStringLiteral("%1 cannot be added: its name holds a backslash (\\), which a path here cannot "
+                       "hold, so it cannot be opened. Rename it and drop it again.");
 
     FileDrop(ListViewControl& list, FileSystem& fs, Ui& ui, ErrorReporter& reporter)
         : m_list(list), m_fs(fs), m_ui(ui), m_addFolder(fs, ui, reporter)

@@ -130,6 +130,9 @@ struct DropData
     // Those of files whose host names are not text in the code page (each undecodable byte
     // shown as "?"): they name nothing the program can open.
     QStringList unreadableNames;
+    // Those of files whose host names hold a "\" (shown as "?"), which Windows path text reads
+    // as a separator: they cannot be named here.
+    QStringList backslashNames;
 };
 
 namespace DropEffect {

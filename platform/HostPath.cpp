@@ -1,5 +1,7 @@
 #include "platform/HostPath.h"
 
+#include "platform/Ansi.h"
+
 #include <QFileInfo>
 
 namespace HostPath {
@@ -34,13 +36,34 @@ QString fromHost(const QString& hostPath)
     return QStringLiteral("C:") + rest;
 }
 
+Inexpressible inexpressible(const QByteArray& hostBytes)
+{
+    if (hostBytes.contains('\\'))
+        return Inexpressible::Backslash;
+    if (Ansi::encode(Ansi::decode(hostBytes)) != hostBytes)
+        return Inexpressible::NotText;
+    return Inexpressible::No;
+}
+
+namespace {
+constexpr QChar kReplacement(0xFFFD);
+}
+
+Inexpressible inexpressibleDecoded(const QString& hostPath)
+{
+    if (hostPath.contains(u'\\'))
+        return Inexpressible::Backslash;
+    if (hostPath.contains(kReplacement) && !QFileInfo::exists(hostPath))
+        return Inexpressible::NotText;
+    return Inexpressible::No;
+}
+
 QString fromDecodedHost(const QString& hostPath)
 {
-    constexpr QChar kReplacement(0xFFFD);
-    if (!hostPath.contains(kReplacement) || QFileInfo::exists(hostPath))
-        return fromHost(hostPath);
     QString path = hostPath;
-    path.replace(kReplacement, u'?');
+    path.replace(u'\\', u'?');
+    if (path.contains(kReplacement) && !QFileInfo::exists(hostPath))
+        path.replace(kReplacement, u'?');
     return fromHost(path);
 }
 

@@ -4,6 +4,8 @@
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -36,10 +38,25 @@ std::optional<QByteArray> hostPathOf(const QString& windowsPath)
 }
 
 // A name from a listing as the ANSI code page reads it. QFile::decodeName() would read a byte
-// that is not UTF-8 as U+FFFD, a valid character that names another file.
+// that is not UTF-8 as U+FFFD, a valid character that names another file. A "\" would read as
+// a separator in Windows path text ("a\b.xlsx" naming "b.xlsx" in the folder "a"): it shows as
+// "?", as such a byte does, and the name is not found when opened.
 QString nameOf(const dirent* entry)
 {
-    return Ansi::decode(QByteArray(entry->d_name));
+    QString name = Ansi::decode(QByteArray(entry->d_name));
+    name.replace(u'\\', u'?');
+    return name;
+}
+
+bool expressible(const char* name)
+{
+    bool ascii = true;
+    for (const char* c = name; *c; ++c) {
+        if (*c == '\\')
+            return false;
+        ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
+    }
+    return ascii || HostPath::inexpressible(QByteArray(name)) == HostPath::Inexpressible::No;
 }
 
 // "/a/b/" names the same thing as "/a/b", but lstat() would follow a link given with the
@@ -493,6 +510,7 @@ QStringList PosixFileSystem::listDirectory(const QString& folderAndPattern, int 
     const bool hiddenAndSystemWanted = (attributeMask & (FileAttribute::Hidden | FileAttribute::System)) ==
                                        (FileAttribute::Hidden | FileAttribute::System);
     QStringList names;
+    QSet<QString> withoutText; // names shown for host names that have no exact text
     while (const dirent* entry = nextEntry(dir.get())) {
         if (isDotOrDotDot(entry->d_name))
             continue;
@@ -509,14 +527,19 @@ QStringList PosixFileSystem::listDirectory(const QString& folderAndPattern, int 
                 continue; // vanished while listing, or not asked for
         }
         names.append(name);
+        if (!expressible(entry->d_name))
+            withoutText.insert(name);
     }
     sortNames(names);
     if (m_folderFd >= 0 && folderText == m_folderText) {
         m_listedNames = names;
         m_listedBytes.clear();
         m_listedBytes.reserve(names.size());
+        // A text shown for a host name without exact text names nothing here (an empty name
+        // is found nowhere), even where a file of that very text stands beside it: which of the
+        // two it stood for cannot be told.
         for (const QString& name : std::as_const(names))
-            m_listedBytes.append(Ansi::encode(name));
+            m_listedBytes.append(withoutText.contains(name) ? QByteArray() : Ansi::encode(name));
     }
     return names;
 }

@@ -15,17 +15,22 @@ QByteArray hostBytesOf(const QUrl& url)
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
 
+// A "\" in a host name would read as a separator in Windows path text and name another file;
+// it shows as "?", which names nothing, as an undecodable byte does.
 QString hostPathOf(const QUrl& url)
 {
     if (!url.host().isEmpty())
         return url.toLocalFile(); // a network share, which names nothing here anyway
-    return Ansi::decode(hostBytesOf(url));
+    QString path = Ansi::decode(hostBytesOf(url));
+    path.replace(u'\\', u'?');
+    return path;
 }
 
-bool isText(const QUrl& url)
+HostPath::Inexpressible inexpressible(const QUrl& url)
 {
-    const QByteArray bytes = hostBytesOf(url);
-    return !url.host().isEmpty() || Ansi::encode(Ansi::decode(bytes)) == bytes;
+    if (!url.host().isEmpty())
+        return HostPath::Inexpressible::No;
+    return HostPath::inexpressible(hostBytesOf(url));
 }
 } // namespace
 
@@ -43,8 +48,16 @@ DropData dropDataOf(const QMimeData* mime)
         while (host.size() > 1 && host.endsWith(u'/'))
             host.chop(1);
         data.files.append(HostPath::fromHost(host));
-        if (!isText(url))
+        switch (inexpressible(url)) {
+        case HostPath::Inexpressible::NotText:
             data.unreadableNames.append(data.files.last());
+            break;
+        case HostPath::Inexpressible::Backslash:
+            data.backslashNames.append(data.files.last());
+            break;
+        case HostPath::Inexpressible::No:
+            break;
+        }
     }
     data.hasFiles = !data.files.isEmpty();
     return data;

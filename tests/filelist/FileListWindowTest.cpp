@@ -149,6 +149,24 @@ TEST_F(FileListWindowTest, DroppedNamesInEveryScriptAreListedExactly)
     EXPECT_EQ(services.ui.messages[1].text, FileDrop::kUnreadableName.arg(shownRoot));
 }
 
+// A "\" in a host name would read as a separator: "a\b.xlsx" must never stand for "b.xlsx" in
+// the folder "a", neither dropped by itself nor found in a dropped folder.
+TEST_F(FileListWindowTest, DroppedNamesWithABackslashNeverNameAnotherFile)
+{
+    tree.file(QStringLiteral("twins/a/b.xlsx"));
+    env.writeRawFile("twins/a\\b.xlsx");
+    const QString twins = env.root() + QStringLiteral("/twins");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(twins + QStringLiteral("/a\\b.xlsx")), QUrl::fromLocalFile(twins)});
+    const QPoint at(20, 20);
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(list().viewport(), &drop);
+    EXPECT_EQ(texts(), QStringList{tree.win(QStringLiteral("twins\\a\\b.xlsx"))});
+    ASSERT_EQ(services.ui.messages.size(), 1);
+    EXPECT_EQ(services.ui.messages[0].text,
+              FileDrop::kBackslashName.arg(tree.win(QStringLiteral("twins\\a?b.xlsx"))));
+}
+
 TEST_F(FileListWindowTest, DraggingAnEntryDownShowsTheDragPointerAndReorders)
 {
     for (const char* t : {"C:\\A.xls", "C:\\B.xls", "C:\\C.xls"})

@@ -176,6 +176,28 @@ TEST_F(PosixFileSystemTest, AHostNameThatIsNotUtf8ShowsQuestionMarksAndNamesNoth
               ErrorNumber::FileNotFound);
 }
 
+// "\" separates in Windows path text: a host name holding one shows it as "?" and names
+// nothing, never the file "b.xlsx" of the folder "a"; nor does a file literally named "a?b.xlsx"
+// answer for it, since which of the two the text stood for cannot be told.
+TEST_F(PosixFileSystemTest, AHostNameWithABackslashShowsAQuestionMarkAndNamesNothing)
+{
+    tree.file(QStringLiteral("a/b.xlsx"));
+    env.writeRawFile("a\\b.xlsx");
+    const QString shown = tree.win(QStringLiteral("a?b.xlsx"));
+
+    EXPECT_EQ(fs.listDirectory(tree.win(QStringLiteral("*.xlsx")), 6),
+              QStringList{QStringLiteral("a?b.xlsx")});
+    EXPECT_FALSE(fs.canOpen(shown));
+    EXPECT_EQ(errorOf([&] { fs.attributes(shown); }), ErrorNumber::FileNotFound);
+    EXPECT_TRUE(fs.canOpen(tree.win(QStringLiteral("a\\b.xlsx")))); // the file in the folder "a"
+
+    tree.file(QStringLiteral("a?b.xlsx"));
+    EXPECT_EQ(fs.listDirectory(tree.win(QStringLiteral("*.xlsx")), 6),
+              (QStringList{QStringLiteral("a?b.xlsx"), QStringLiteral("a?b.xlsx")}));
+    EXPECT_FALSE(fs.canOpen(shown));
+    EXPECT_FALSE(fs.canOpen(shown));
+}
+
 TEST_F(PosixFileSystemTest, ListingMatchesWildcardsAsWindowsDoes)
 {
     for (const char* name :
