@@ -1,5 +1,8 @@
 #include "platform/RunTimeError.h"
 
+#include <cerrno>
+#include <cstring>
+
 RunTimeError::RunTimeError(int number, QString description)
     : m_number(number), m_description(std::move(description)),
       m_what(QStringLiteral("Run-time error %1: %2").arg(number).arg(m_description).toUtf8())
@@ -29,6 +32,17 @@ RunTimeError RunTimeError::typeMismatch()
 RunTimeError RunTimeError::fileNotFound()
 {
     return {ErrorNumber::FileNotFound, QStringLiteral("File not found")};
+}
+RunTimeError RunTimeError::diskFull()
+{
+    return {ErrorNumber::DiskFull, QStringLiteral("Disk full")};
+}
+bool RunTimeError::isDiskFull(int error, const QString& errorText)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return true;
+    return !errorText.isEmpty() && (errorText == QString::fromLocal8Bit(std::strerror(ENOSPC)) ||
+                                    errorText == QString::fromLocal8Bit(std::strerror(EDQUOT)));
 }
 RunTimeError RunTimeError::permissionDenied()
 {

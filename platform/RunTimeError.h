@@ -21,6 +21,7 @@ class RunTimeError : public std::exception
     static RunTimeError divisionByZero();       // 11
     static RunTimeError typeMismatch();         // 13
     static RunTimeError fileNotFound();         // 53
+    static RunTimeError diskFull();             // 61
     static RunTimeError permissionDenied();     // 70
     static RunTimeError pathFileAccessError();  // 75
     static RunTimeError pathNotFound();         // 76
@@ -35,6 +36,9 @@ class RunTimeError : public std::exception
     static RunTimeError fileNameBufferTooSmall(); // 20476, the open-file dialog's full buffer
     // 1004: a spreadsheet-engine method failed; the description is the engine's message.
     static RunTimeError engineError(const QString& message);
+    // Whether a failed write's errno (or the error text it left) says the disk is full, which
+    // the runtime reports as its own error 61 rather than as an access error.
+    static bool isDiskFull(int error, const QString& errorText = {});
 
   private:
     int m_number;
@@ -49,6 +53,7 @@ constexpr int SubscriptOutOfRange = 9;
 constexpr int DivisionByZero = 11;
 constexpr int TypeMismatch = 13;
 constexpr int FileNotFound = 53;
+constexpr int DiskFull = 61;
 constexpr int PermissionDenied = 70;
 constexpr int PathFileAccessError = 75;
 constexpr int PathNotFound = 76;

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace PdfWriter {
 
@@ -58,6 +59,11 @@ void printJob(Registry& registry, const QString& jobFile, const QString& documen
                            "the PDF of \"%4\".")
                 .arg(folderText(output), kName, output, documentName));
     const auto accessError = [&](const QString& reason) {
+        // A full disk is the runtime's own error, and says what to do about it.
+        if (RunTimeError::isDiskFull(errno, reason))
+            return RunTimeError(ErrorNumber::DiskFull,
+                                QStringLiteral("Disk full: %1 cannot write \"%2\", the PDF of \"%3\" (%4).")
+                                    .arg(kName, output, documentName, reason));
         return RunTimeError(
             ErrorNumber::PathFileAccessError,
             QStringLiteral("Path/File access error: %1 cannot write \"%2\", the PDF of \"%3\" (%4).")

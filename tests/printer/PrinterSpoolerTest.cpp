@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // The PDF writer installed, the registry and the printer list in a private home, and jobs
@@ -221,6 +226,49 @@ TEST_F(PrinterSpoolerTest, WithoutBypassSaveAsItNeedsToBeToldWhereToSave)
         EXPECT_FALSE(QFile::exists(target)) << what.constData();
         EXPECT_TRUE(QFile::exists(jobFile)); // a failed job is left to its sender
     }
+}
+
+// A full disk is said as the runtime says it, error 61, on a file system that is really full: a
+// small memory file system mounted where only a child process of this test sees it.
+TEST_F(PrinterSpoolerTest, AFullDiskIsTheRuntimesDiskFull)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root, as the tests run in CI";
+    const QString full = env.mkdir(QStringLiteral("full"));
+    handOver(TestEnvironment::windowsPath(full) + QStringLiteral("\\Q1.pdf"));
+    const QString jobFile =
+        env.writeFile(QStringLiteral("spool/big.pdf"), "%PDF-1.4\n" + QByteArray(512 * 1024, 'x'));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        QByteArray answer;
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=64k") != 0) {
+            answer = "cannot mount";
+        } else {
+            try {
+                spooler.print(pdfWriter, jobFile, QStringLiteral("Q1.xlsx"));
+                answer = "printed";
+            } catch (const RunTimeError& e) {
+                answer = QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+            }
+        }
+        [[maybe_unused]] const auto written = ::write(fds[1], answer.constData(), size_t(answer.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(answer.startsWith("61 Disk full: ")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("Q1.pdf")) << answer.toStdString();
 }
 
 TEST_F(PrinterSpoolerTest, APathItCannotWriteFailsThePrint)
