@@ -159,6 +159,9 @@ TEST_F(FileListWindowTest, DroppedNamesWithABackslashNeverNameAnotherFile)
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(twins + QStringLiteral("/a\\b.xlsx")), QUrl::fromLocalFile(twins)});
     const QPoint at(20, 20);
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(list().viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, {});
     QApplication::sendEvent(list().viewport(), &drop);
     EXPECT_EQ(texts(), QStringList{tree.win(QStringLiteral("twins\\a\\b.xlsx"))});

@@ -314,8 +314,9 @@ TEST_F(OpenPaths, FilesThatAreNoWorkbookByTheirBytesNeverReachTheEngine)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        if (file != zeros)
+        if (file != zeros) {
             EXPECT_LT(QFileInfo(file).size(), qint64(64) * 1024 * 1024) << qPrintable(file);
+        }
     }
     app->quit();
 }
