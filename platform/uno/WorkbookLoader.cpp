@@ -37,6 +37,8 @@ using UnoSupport::toQ;
 namespace {
 
 const QString kCsvFilter = QStringLiteral("Text - txt - csv (StarCalc)");
+// Without its options the engine would ask for them, which the interaction handler refuses.
+const QString kHtmlFilter = QStringLiteral("HTML (StarCalc)");
 
 // The file's own bytes, for telling its format.
 WorkbookFormat::Kind kindOf(const QFileInfo& info)
@@ -75,7 +77,7 @@ QString importFilterFor(const QFileInfo& info)
     case Kind::FlatOpenDocument:
         return QStringLiteral("OpenDocument Spreadsheet Flat XML");
     case Kind::Html:
-        return QStringLiteral("HTML (StarCalc)");
+        return kHtmlFilter;
     case Kind::Xml2003:
         return QStringLiteral("MS Excel 2003 XML");
     case Kind::Text:
@@ -205,6 +207,8 @@ uno::Reference<frame::XModel> WorkbookLoader::load(const QFileInfo& info, bool h
         args.push_back(property("FilterName", uno::Any(toOU(filter))));
     if (filter == kCsvFilter) // comma, double quote, UTF-8, from line 1
         args.push_back(property("FilterOptions", uno::Any(OUString("44,34,76,1"))));
+    if (filter == kHtmlFilter) // the system's language, special numbers as text, scientific notation
+        args.push_back(property("FilterOptions", uno::Any(OUString("0 false true"))));
     // Only the password itself: the office is never asked to remember it, and our interaction
     // handler gives it no password container to store it in.
     std::optional<PasswordArgument> secret;
