@@ -112,6 +112,8 @@ TEST(QtFolderDialog, AnswerIsWindowsPathTextInItsAnsiForm)
     // The toolkit shows a byte that is not UTF-8 as U+FFFD; no folder is named so: "?".
     EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/nowhere/Bericht \uFFFD")),
               QStringLiteral("C:\\nowhere\\Bericht ?"));
+    // A "\" in a host name would read as a separator and name the folder "b" inside "a".
+    EXPECT_EQ(QtFolderDialog::answerFor(QStringLiteral("/data/a\\b")), QStringLiteral("C:\\data\\a?b"));
 }
 
 TEST(QtFolderDialog, RealDialogPreselectsTheStartFolderAndReturnsTheChoice)
@@ -248,6 +250,11 @@ TEST(QtOpenFileDialog, ANameThatIsNotUtf8IsNeverHandedOnAsAnotherName)
               root + u'\\' + rawHostNameText() + QStringLiteral(".xlsx"));
     EXPECT_EQ(QtOpenFileDialog::fileNameText({env.root() + QStringLiteral("/real \uFFFD.xlsx")}),
               root + QStringLiteral("\\real \uFFFD.xlsx"));
+    // Nor is a name holding a "\" handed on as a file in another folder.
+    env.writeFile(QStringLiteral("a/b.xlsx"));
+    env.writeFile(QStringLiteral("a\\b.xlsx"));
+    EXPECT_EQ(QtOpenFileDialog::fileNameText({env.root() + QStringLiteral("/a\\b.xlsx")}),
+              root + QStringLiteral("\\a?b.xlsx"));
 }
 
 } // namespace
