@@ -18,6 +18,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
@@ -37,21 +38,72 @@ void writeLine(Ui& console, const QString& text)
     console.messageBox(text, MsgBoxButtons::Ok, MsgBoxIcon::None);
 }
 
+// Control characters of a text escaped, so that it stays on its one line.
+QString withControlsEscaped(const QString& text, bool backslashToo)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            out += QStringLiteral("\\n");
+        else if (u == u'\r')
+            out += QStringLiteral("\\r");
+        else if (u == u'\t')
+            out += QStringLiteral("\\t");
+        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            out += QStringLiteral("\\x") + QString::number(int(u), 16).toUpper().rightJustified(2, u'0');
+        else if (u == u'\\' && backslashToo)
+            out += QStringLiteral("\\\\");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The program's Windows path text ("C:\tmp\Q1.xlsx") as the host path it stands for
+// ("/tmp/Q1.xlsx"), each up to the quote that closes it.
+QString inHostTerms(const QString& description)
+{
+    QString out;
+    qsizetype at = 0;
+    while (at < description.size()) {
+        const qsizetype drive = description.indexOf(QStringLiteral(":\\"), at);
+        if (drive < 1 || (description.at(drive - 1) != u'C' && description.at(drive - 1) != u'c') ||
+            (drive >= 2 && description.at(drive - 2).isLetterOrNumber())) {
+            out += description.mid(at, drive < 0 ? -1 : drive + 2 - at);
+            if (drive < 0)
+                break;
+            at = drive + 2;
+            continue;
+        }
+        qsizetype end = drive;
+        while (end < description.size() && description.at(end) != u'\'' && description.at(end) != u'"')
+            ++end;
+        const QString path = description.mid(drive - 1, end - drive + 1);
+        out += description.mid(at, drive - 1 - at);
+        out += HostPath::toHost(path).value_or(path);
+        at = end;
+    }
+    return out;
+}
+
 // Every report of a trapped step of the list's making as one line.
 class ConsoleErrorReport : public ErrorReporter
 {
   public:
-    explicit ConsoleErrorReport(Ui& ui) : m_ui(ui) {}
+    ConsoleErrorReport(Ui& ui, bool verbose) : m_ui(ui), m_verbose(verbose) {}
 
     void report(const RunTimeError& error, const QString& location, int lineTag) override
     {
         ++m_count;
-        writeLine(m_ui, errorLine(QString(), error.description(), location, lineTag));
+        writeLine(m_ui, errorLine(QString(), error.description(), location, lineTag, m_verbose));
     }
     int count() const { return m_count; }
 
   private:
     Ui& m_ui;
+    bool m_verbose;
     int m_count = 0;
 };
 
@@ -98,7 +150,51 @@ void applyOptions(const Form1Controls& controls, const ExportRequest& r, const Q
 // other runs and the window need some too.
 constexpr int kMostJobs = 16;
 
+// Why the folder search passed over a file or folder, in the user's terms.
+QString passedOverReason(const QString& path, AddFolder::PassedOver why, const QString& detail)
+{
+    switch (why) {
+    case AddFolder::PassedOver::NameNotFollowed:
+        return QStringLiteral("not searched: the folder search does not follow a folder whose name holds a "
+                              "control character, \"?\", \"\\\" or bytes that are not UTF-8 text");
+    case AddFolder::PassedOver::NameTooLong:
+        return QStringLiteral("not searched: its name is too long for the folder search (%1 characters or "
+                              "more)")
+            .arg(AddFolder::kMaxPathLength);
+    case AddFolder::PassedOver::FolderNotListed:
+        return QStringLiteral("not searched: the folder cannot be listed (%1)").arg(detail);
+    case AddFolder::PassedOver::FileNotOpened:
+        return path.contains(u'?') ? QStringLiteral("its name holds \"\\\" or bytes that are not UTF-8 text, "
+                                                    "so it cannot be opened here")
+                                   : QStringLiteral("it cannot be opened");
+    }
+    return {};
+}
+
 } // namespace
+
+QString CommandLineExport::shown(const QString& hostPath)
+{
+    return withControlsEscaped(hostPath, true);
+}
+
+QString CommandLineExport::inUserTerms(const QString& description)
+{
+    return withControlsEscaped(inHostTerms(description), false);
+}
+
+QString CommandLineExport::inexpressibleReason(const QString& hostPath)
+{
+    switch (HostPath::inexpressibleDecoded(hostPath)) {
+    case HostPath::Inexpressible::Backslash:
+        return QStringLiteral("its name holds a backslash (\\), which a path here cannot hold; rename it");
+    case HostPath::Inexpressible::NotText:
+        return QStringLiteral("its name is not UTF-8 text, so it cannot be opened; rename it");
+    case HostPath::Inexpressible::No:
+        break;
+    }
+    return {};
+}
 
 // An argument as an absolute host path without trailing slashes; a file URL (what some file
 // managers pass) is taken as its local path.
@@ -119,6 +215,13 @@ bool CommandLineExport::wanted(const QStringList& arguments)
             return false;
         if (a == u"--export" || a == u"--help" || a == u"-h" || a == u"--version")
             return true;
+        // An option of the export without --export is a mistake to point out, not a file to open.
+        for (const char* option : {"mode", "naming", "to", "beside", "ext", "verbose"}) {
+            const QString name = QStringLiteral("--") + QString::fromLatin1(option);
+            if (a == name || a.startsWith(name + u'=') || a == name.mid(1) ||
+                a.startsWith(name.mid(1) + u'='))
+                return true;
+        }
     }
     return false;
 }
@@ -129,7 +232,7 @@ QString CommandLineExport::helpText()
         "Usage: orvelle [WORKBOOK|FOLDER]...\n"
         "       orvelle --export [--mode all|active|each] [--naming file|sheet|both]\n"
         "                        [--to FOLDER | --beside] [--ext EXT] [--jobs N] [--pdfa]\n"
-        "                        [--fit width|page] PATH...\n"
+        "                        [--fit width|page] [--verbose] PATH...\n"
         "\n"
         "Without --export, opens the window with the given workbooks and folders in its list.\n"
         "\n"
@@ -151,11 +254,14 @@ QString CommandLineExport::helpText()
         "Without --fit each sheet prints as its page setup says. Print areas, repeated rows\n"
         "and columns, headers, footers and orientation hold either way; the workbooks are\n"
         "never changed. A workbook that cannot be made so makes no PDF and fails the run.\n"
-        "A PATH that is a folder is searched with all its sub-folders. A PDF that existed before\n"
-        "the run is replaced; one that this run made for another workbook is not (that is an\n"
-        "error). Your remembered window settings are neither read nor changed.\n"
+        "  --verbose       say where in the program each error arose\n"
+        "A PATH that is a folder is searched with all its sub-folders; every file or folder the\n"
+        "search passes over is named. A PDF that existed before the run is replaced; one that\n"
+        "this run made for another workbook is not (that is an error). Your remembered window\n"
+        "settings are neither read nor changed.\n"
         "\n"
-        "Exit status: 0 every workbook made its PDFs, 1 some failed, 2 usage error;\n"
+        "Exit status: 0 every workbook made its PDFs, 1 some failed or were passed over, or none\n"
+        "  was found, 2 usage error;\n"
         "  129, 130, 143 ended by SIGHUP, SIGINT (Ctrl+C) or SIGTERM: the workbook under way\n"
         "  is finished first, the later ones are not begun. A second Ctrl+C ends at once.\n"
         "  -h, --help      show this help\n"
@@ -182,10 +288,11 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
     const QCommandLineOption jobsOption(QStringLiteral("jobs"), QString(), QStringLiteral("engines"));
     const QCommandLineOption pdfaOption(QStringLiteral("pdfa"));
     const QCommandLineOption fitOption(QStringLiteral("fit"), QString(), QStringLiteral("fit"));
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOption(QStringLiteral("version"));
     parser.addOptions({exportOption, modeOption, namingOption, toOption, besideOption, extOption, jobsOption,
-                       pdfaOption, fitOption, helpOption, versionOption});
+                       pdfaOption, fitOption, verboseOption, helpOption, versionOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(helpOption)) {
@@ -237,10 +344,18 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
     if (parser.isSet(toOption) && parser.isSet(besideOption))
         return usageError(QStringLiteral("--to and --beside exclude each other"));
     r.beside = parser.isSet(besideOption);
+    r.verbose = parser.isSet(verboseOption);
     if (parser.isSet(toOption)) {
         if (parser.value(toOption).isEmpty())
             return usageError(QStringLiteral("--to needs a folder"));
         r.folder = hostPathOf(parser.value(toOption));
+        if (const QString why = inexpressibleReason(r.folder); !why.isEmpty())
+            return usageError(QStringLiteral("--to %1: %2").arg(shown(r.folder), why));
+        // Windows allows neither in a name; here they are what a lost character leaves and what
+        // a pattern means, and the printer would refuse every PDF one by one.
+        if (r.folder.contains(u'?') || r.folder.contains(u'*'))
+            return usageError(QStringLiteral("--to %1: a folder to save to cannot hold \"?\" or \"*\"")
+                                  .arg(shown(r.folder)));
     }
     if (parser.isSet(extOption)) {
         r.extension = parser.value(extOption);
@@ -282,8 +397,8 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
 
     // Everything a person would be told by the window is checked before the engine starts.
     for (const QString& path : r.paths) {
-        if (!QFileInfo::exists(path))
-            return usageError(QStringLiteral("%1: no such file or folder").arg(path));
+        if (inexpressibleReason(path).isEmpty() && !QFileInfo::exists(path))
+            return usageError(QStringLiteral("%1: no such file or folder").arg(shown(path)));
     }
     QString folderText;
     if (!r.beside) {
@@ -297,21 +412,35 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
                     QStringLiteral("there is no desktop folder to save to; give --to FOLDER or --beside"));
         } else {
             if (!QFileInfo(host).isDir())
-                return usageError(QStringLiteral("%1: the output folder does not exist").arg(host));
+                return usageError(QStringLiteral("%1: the output folder does not exist").arg(shown(host)));
             folderText = HostPath::fromHost(host);
         }
         if (!writableFolder(host))
-            return usageError(QStringLiteral("%1: the output folder cannot be written to").arg(host));
+            return usageError(QStringLiteral("%1: the output folder cannot be written to").arg(shown(host)));
     }
 
-    ConsoleErrorReport reporter(ui);
+    ConsoleErrorReport reporter(ui, r.verbose);
+    // Files and folders not taken, each named on its line: the run fails for them.
+    int notTaken = 0;
     const Form1Controls& controls = window;
 
     // Files are listed as given; folders are searched as the folder scan searches them.
     AddFolder addFolder(services.fileSystem, services.ui, reporter);
+    addFolder.setPassedOverHandler(
+        [&](const QString& path, AddFolder::PassedOver why, const QString& detail) {
+            ++notTaken;
+            writeLine(ui, QStringLiteral("skipped ") + shown(HostPath::toHost(path).value_or(path)) +
+                              QStringLiteral(": ") + passedOverReason(path, why, detail));
+        });
     Trap trap(reporter, FolderScan::kLocation);
     const QString pattern = QStringLiteral("*.") + r.extension;
     for (const QString& path : r.paths) {
+        // A name that Windows path text cannot hold would name another file: named, not taken.
+        if (const QString why = inexpressibleReason(path); !why.isEmpty()) {
+            ++notTaken;
+            writeLine(ui, QStringLiteral("error: ") + shown(path) + QStringLiteral(": ") + why);
+            continue;
+        }
         const QString text = HostPath::fromHost(path);
         if (!QFileInfo(path).isDir()) {
             controls.listView1.add(text);
@@ -338,20 +467,29 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
     if (controls.listView1.count() == 0) {
         writeLine(ui, QStringLiteral("no workbooks found (files of the extension %1 in the folders given)")
                           .arg(r.extension));
-        return reporter.count() > 0 ? kSomeFailed : kAllMade;
+        return kSomeFailed;
     }
     if (r.beside) {
-        QSet<QString> checked;
+        // A folder that cannot be written to costs only its own workbooks.
+        QHash<QString, bool> writable;
+        QList<int> refused;
         for (int i = 1; i <= controls.listView1.count(); ++i) {
-            const QString host =
-                QFileInfo(HostPath::toHost(controls.listView1.itemText(i)).value_or(QString()))
-                    .absolutePath();
-            if (checked.contains(host))
+            const QString workbook = HostPath::toHost(controls.listView1.itemText(i)).value_or(QString());
+            const QString folder = QFileInfo(workbook).absolutePath();
+            if (!writable.contains(folder))
+                writable.insert(folder, writableFolder(folder));
+            if (writable.value(folder))
                 continue;
-            checked.insert(host);
-            if (!writableFolder(host))
-                return usageError(QStringLiteral("%1: the workbook's folder cannot be written to").arg(host));
+            refused.prepend(i);
+            ++notTaken;
+            writeLine(ui, QStringLiteral("error: ") + shown(workbook) +
+                              QStringLiteral(": its folder cannot be written to, so its PDFs cannot be saved "
+                                             "beside it"));
         }
+        for (const int i : std::as_const(refused))
+            controls.listView1.remove(i);
+        if (controls.listView1.count() == 0)
+            return kSomeFailed;
     }
     // Every print would fail one by one without the printer; say so once, before any engine starts.
     bool printerFound = false;
@@ -382,7 +520,7 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
     QStringList workbooks;
     for (int i = 1; i <= controls.listView1.count(); ++i)
         workbooks.append(controls.listView1.itemText(i));
-    BatchLog log(ui, workbooks);
+    BatchLog log(ui, workbooks, r.verbose);
     const int jobs = r.jobs > 0 ? r.jobs : std::clamp(QThread::idealThreadCount(), 1, kMostJobs);
     const int engines = std::min(jobs, int(workbooks.size()));
     if (engines <= 1 || m_workerProgram.isEmpty()) {
@@ -403,7 +541,7 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
     if (m_stopStatus)
         return stopped(ui);
     writeLine(ui, ExportRun::kDone);
-    return reporter.count() > 0 || log.anyError() ? kSomeFailed : kAllMade;
+    return reporter.count() > 0 || notTaken > 0 || log.anyError() ? kSomeFailed : kAllMade;
 }
 
 int CommandLineExport::serveAsWorker(int in, int out, const Services& services, const Form1Controls& window)

@@ -35,7 +35,8 @@ struct ExportRequest
     bool beside = false; // the workbook's own folder
     QString folder;      // host path of --to; empty means the desktop folder
     QString extension = QStringLiteral("xls*");
-    QStringList paths; // absolute host paths of the files and folders given
+    QStringList paths;    // absolute host paths of the files and folders given
+    bool verbose = false; // error lines say where in the program they arose
     // Engines that export at once; 0 means one per processor.
     int jobs = 0;
     // --pdfa and --fit: how the engine makes every PDF of the run; the first start's choice is
@@ -55,7 +56,7 @@ class CommandLineExport
     static inline const QString kPrefix = QStringLiteral("orvelle: ");
 
     // True when the arguments (program name first) ask for the command line rather than the
-    // window: --export, --help, -h or --version among them.
+    // window: --export, --help, -h, --version or an option of the export among them.
     static bool wanted(const QStringList& arguments);
     static QString helpText();
 
@@ -85,6 +86,15 @@ class CommandLineExport
     // An argument as an absolute host path; a file URL (what some file managers pass) is taken
     // as its local path.
     static QString hostPathOf(const QString& argument);
+    // A host path or name as a line shows it: control characters and "\" escaped (\n, \t,
+    // \x1B, \\), so that a name never breaks the one line of its problem.
+    static QString shown(const QString& hostPath);
+    // An error's description as a line shows it: Windows path text as the host path it stands
+    // for, control characters escaped.
+    static QString inUserTerms(const QString& description);
+    // Why a host path given on the command line cannot be taken, or "" when it can: its name
+    // cannot be written as a path here without naming another file.
+    static QString inexpressibleReason(const QString& hostPath);
 
     // A worker process of a batch with several engines: takes its setup and workbooks from the
     // descriptor in and reports on out (see ExportWorkers). Returns its exit status.

@@ -1,9 +1,11 @@
 #include "app/ExportBatch.h"
 
+#include "app/CommandLineExport.h"
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
 
@@ -20,11 +22,24 @@ QString hostText(const QString& windowsPath)
 
 } // namespace
 
-QString errorLine(const QString& workbook, const QString& description, const QString& location, int lineTag)
+QString errorLine(const QString& workbook, const QString& description, const QString& location, int lineTag,
+                  bool where)
 {
-    const QString prefix = workbook.isEmpty() ? QString() : workbook + QStringLiteral(": ");
-    return QStringLiteral("error: ") + prefix + description + QStringLiteral(" (") + location.trimmed() +
-           QStringLiteral(" at line ") + QString::number(lineTag) + u')';
+    const QString prefix =
+        workbook.isEmpty() ? QString() : CommandLineExport::shown(workbook) + QStringLiteral(": ");
+    QString line = QStringLiteral("error: ") + prefix + CommandLineExport::inUserTerms(description);
+    if (where)
+        line += QStringLiteral(" (") + location.trimmed() + QStringLiteral(" at line ") +
+                QString::number(lineTag) + u')';
+    return line;
+}
+
+QString withoutWhere(const QString& line)
+{
+    static const QRegularExpression where(QStringLiteral(" \\(in [^()]* at line \\d+\\)$"));
+    QString out = line;
+    out.remove(where);
+    return out;
 }
 
 // Every message of the run is a line of the workbook's report; a question is answered Yes, as
@@ -137,8 +152,8 @@ void WorkbookExporter::exportAt(int position)
     m_run->ExportWorkbookAt(position);
 }
 
-BatchLog::BatchLog(Ui& console, QStringList workbooks)
-    : m_console(console), m_workbooks(std::move(workbooks)), m_records(m_workbooks.size() + 1)
+BatchLog::BatchLog(Ui& console, QStringList workbooks, bool where)
+    : m_console(console), m_workbooks(std::move(workbooks)), m_records(m_workbooks.size() + 1), m_where(where)
 {
 }
 
@@ -181,7 +196,9 @@ void BatchLog::finished(int position)
 
 void BatchLog::lost(int position, const QString& why)
 {
-    line(position, QStringLiteral("error: ") + hostOf(position) + QStringLiteral(": ") + why, true);
+    line(position,
+         QStringLiteral("error: ") + CommandLineExport::shown(hostOf(position)) + QStringLiteral(": ") + why,
+         true);
     finished(position);
 }
 
@@ -284,12 +301,15 @@ void BatchLog::show()
         if (!r.headerShown) {
             r.headerShown = true;
             m_console.messageBox(QStringLiteral("[%1/%2] ").arg(m_next).arg(count()) +
-                                     ExportRun::kProcessing + hostOf(m_next),
+                                     ExportRun::kProcessing + CommandLineExport::shown(hostOf(m_next)),
                                  MsgBoxButtons::Ok, MsgBoxIcon::None);
         }
         const std::vector<Line> lines = r.inOrder();
-        for (; r.shown < int(lines.size()); ++r.shown)
-            m_console.messageBox(lines[r.shown].text, MsgBoxButtons::Ok, MsgBoxIcon::None);
+        for (; r.shown < int(lines.size()); ++r.shown) {
+            const Line& line = lines[r.shown];
+            m_console.messageBox(line.error && !m_where ? withoutWhere(line.text) : line.text,
+                                 MsgBoxButtons::Ok, MsgBoxIcon::None);
+        }
         if (!r.finished)
             return;
         ++m_next;

@@ -33,8 +33,12 @@ class WorkbookEvents
 };
 
 // The error report of the command line as one line: the workbook being exported (so that a log
-// of many runs side by side can be searched), what failed, in which handler, at which tag.
-QString errorLine(const QString& workbook, const QString& description, const QString& location, int lineTag);
+// of many runs side by side can be searched) and what failed, in the user's terms (host paths,
+// control characters escaped); with where, also in which handler, at which tag.
+QString errorLine(const QString& workbook, const QString& description, const QString& location, int lineTag,
+                  bool where = true);
+// An error line without the handler and tag that errorLine added.
+QString withoutWhere(const QString& line);
 
 // Runs workbooks of the list one at a time on one engine (the services' engine) with the
 // export run of the start button, as the options on the controls say, and tells events what
@@ -69,7 +73,8 @@ class BatchLog : public WorkbookEvents
 {
   public:
     // workbooks: the list (Windows path text), as the lines name them; console takes the lines.
-    BatchLog(Ui& console, QStringList workbooks);
+    // Without where, error lines do not say in which handler, at which tag, they arose.
+    BatchLog(Ui& console, QStringList workbooks, bool where = true);
 
     int count() const { return int(m_workbooks.size()); }
     // The workbook at this position has gone to an engine.
@@ -142,6 +147,7 @@ class BatchLog : public WorkbookEvents
     Ui& m_console;
     QStringList m_workbooks;
     std::vector<Record> m_records; // by position, 1-based (index 0 unused)
+    bool m_where = true;
     QHash<QString, Owner> m_names;
     std::vector<Waiting> m_waiting;
     int m_next = 1; // the first workbook whose lines are not all shown

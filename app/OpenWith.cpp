@@ -13,13 +13,16 @@ DropData OpenWithDrop(const QStringList& paths, QTextStream& err)
     for (const QString& argument : paths) {
         const QString host = CommandLineExport::hostPathOf(argument);
         const QByteArray encoded = QFile::encodeName(host);
-        QString problem;
-        if (!QFileInfo::exists(host))
+        // A name that Windows path text cannot hold would name another file.
+        QString problem = CommandLineExport::inexpressibleReason(host);
+        if (problem.isEmpty() && !QFileInfo::exists(host))
             problem = QStringLiteral("no such file or folder");
-        else if (::access(encoded.constData(), QFileInfo(host).isDir() ? R_OK | X_OK : R_OK) != 0)
+        else if (problem.isEmpty() &&
+                 ::access(encoded.constData(), QFileInfo(host).isDir() ? R_OK | X_OK : R_OK) != 0)
             problem = QStringLiteral("permission denied");
         if (!problem.isEmpty()) {
-            err << CommandLineExport::kPrefix << "skipped " << argument << ": " << problem << '\n';
+            err << CommandLineExport::kPrefix << "skipped " << CommandLineExport::shown(argument) << ": "
+                << problem << '\n';
             continue;
         }
         data.files.append(HostPath::fromHost(host));

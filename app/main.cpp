@@ -64,8 +64,22 @@ int exportWorker(int argc, char* argv[])
                                             platform.form.controls());
 }
 
+// Without a display the toolkit would abort the program while it starts; say why instead.
+bool canShowWindow()
+{
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 int showWindow(int argc, char* argv[])
 {
+    if (!canShowWindow()) {
+        QTextStream err(stderr);
+        err << CommandLineExport::kPrefix
+            << "cannot open the window: there is no display (DISPLAY and WAYLAND_DISPLAY are not set). "
+               "To export without a window, use --export; see 'orvelle --help'.\n";
+        return CommandLineExport::kSomeFailed;
+    }
     QApplication application(argc, argv);
     DesktopPlatform platform;
 

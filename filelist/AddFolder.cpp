@@ -62,6 +62,8 @@ void AddFolder::GetSubDirectories2016(QStringList& folders, bool recurse)
                 if (e.number() == ErrorNumber::PermissionDenied || e.number() == ErrorNumber::PathNotFound) {
                     folders.removeAt(folders.indexOf(v));
                     removed = true;
+                    if (m_passedOver)
+                        m_passedOver(v.chopped(1), PassedOver::FolderNotListed, e.description());
                 }
                 return false;
             }
@@ -98,9 +100,16 @@ void AddFolder::GetSubDirectories2016(QStringList& folders, bool recurse)
             for (const QString& name : subFolders) {
                 if (!step(120, [&] { m_ui.processEvents(); }))
                     return;
-                if (name.size() >= kMaxPathLength || HasUnsafeCharacters(name) || name.contains(u'?') ||
-                    name == u"." || name == u"..")
+                if (name == u"." || name == u"..")
                     continue;
+                if (name.size() >= kMaxPathLength || HasUnsafeCharacters(name) || name.contains(u'?')) {
+                    if (m_passedOver)
+                        m_passedOver(v + name,
+                                     name.size() >= kMaxPathLength ? PassedOver::NameTooLong
+                                                                   : PassedOver::NameNotFollowed,
+                                     QString());
+                    continue;
+                }
                 const QString sub = v + name + u'\\';
                 if (!onPath)
                     onPath = identitiesOnPath(v);
@@ -135,6 +144,8 @@ QStringList AddFolder::GetFilesInFolder(QString folder, const QString& pattern)
     for (const QString& name : m_fs.listDirectory(folder + pattern, kFileListingMask)) {
         if (CanOpenFile(folder + name))
             names.append(name);
+        else if (m_passedOver)
+            m_passedOver(folder + name, PassedOver::FileNotOpened, QString());
     }
     return names;
 }

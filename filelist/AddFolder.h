@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class ErrorReporter;
 class FileSystem;
@@ -21,6 +22,20 @@ class AddFolder
     static constexpr int kFileListingMask = 6;           // hidden and system files too
 
     AddFolder(FileSystem& fs, Ui& ui, ErrorReporter& reporter) : m_fs(fs), m_ui(ui), m_reporter(reporter) {}
+
+    // Why a walk passed over a file or folder that a person may look for. Hidden system
+    // folders, "~" files and hidden archive files are left out on purpose and are not told.
+    enum class PassedOver
+    {
+        NameNotFollowed, // a folder name with a control character, "?", or no exact text
+        NameTooLong,     // a folder name of kMaxPathLength characters or more
+        FolderNotListed, // its listing was refused (detail: the error's description)
+        FileNotOpened,   // a listed file that cannot be opened (its name may have no exact text)
+    };
+    // Told of each file or folder passed over, by its path. The window's adding paths pass over
+    // them without a word; the command line names each.
+    using PassedOverHandler = std::function<void(const QString& path, PassedOver why, const QString& detail)>;
+    void setPassedOverHandler(PassedOverHandler handler) { m_passedOver = std::move(handler); }
 
     // Appends to folders every accepted sub-folder of its entries, level by level (all children
     // first, then all grandchildren, ...), each ending in "\". Hidden system folders are neither
@@ -52,4 +67,5 @@ class AddFolder
     FileSystem& m_fs;
     Ui& m_ui;
     ErrorReporter& m_reporter;
+    PassedOverHandler m_passedOver;
 };

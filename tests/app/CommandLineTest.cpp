@@ -182,6 +182,18 @@ TEST_F(CommandLine, ExportsAsTheOptionsSay)
          1,
          2,
          1},
+        {"--verbose says where in the program an error arose",
+         {u"--export"_s, u"--verbose"_s, u"--to"_s, u"out"_s, u"bad/password.xls"_s, u"in/Book1.xlsx"_s},
+         {u"out/Book1.pdf"_s},
+         1,
+         2,
+         1},
+        {"--ext that matches nothing finds nothing, which fails the run",
+         {u"--export"_s, u"--ext"_s, u"pdf"_s, u"--to"_s, u"out"_s, u"in"_s},
+         {},
+         1,
+         0,
+         0},
     };
     // A tree with links back to itself, its parent and the root, and one to a folder elsewhere.
     QFile::copy(kFixtures + u"/Book1.xlsx"_s, env.mkdir(u"loops/deep"_s) + u"/../Book1.xlsx"_s);
@@ -205,11 +217,16 @@ TEST_F(CommandLine, ExportsAsTheOptionsSay)
                   c.workbooks);
         const QStringList errors = r.err.split(u'\n').filter(QRegularExpression(u"^orvelle: error: "_s));
         EXPECT_EQ(errors.size(), c.errors) << r.err.toStdString();
+        const bool verbose = c.arguments.contains(u"--verbose"_s);
         for (const QString& e : errors) {
             EXPECT_TRUE(e.startsWith(u"orvelle: error: "_s + env.root() + u"/bad/password.xls: "_s))
                 << e.toStdString();
-            EXPECT_TRUE(e.endsWith(u"(in Quennet2021/08/31.Form1.PushButton2_Click at line 124)"_s))
+            EXPECT_EQ(e.endsWith(u"(in Quennet2021/08/31.Form1.PushButton2_Click at line 124)"_s), verbose)
                 << e.toStdString();
+            EXPECT_FALSE(e.contains(u"C:\\"_s)) << e.toStdString();
+        }
+        if (c.workbooks == 0) {
+            EXPECT_TRUE(r.err.contains(u"orvelle: no workbooks found"_s)) << r.err.toStdString();
         }
         expectSettingsUntouched();
     }
@@ -266,7 +283,22 @@ TEST_F(CommandLine, RefusesBadInputBeforeAnyEngineStarts)
         {"archival twice",
          {u"--export"_s, u"--pdfa"_s, u"--pdfa"_s, u"in/Book1.xlsx"_s},
          "--pdfa is given more than once"},
+        {"an output folder whose name holds a backslash is no other folder",
+         {u"--export"_s, u"--to"_s, u"o\\x"_s, u"in/Book1.xlsx"_s},
+         "its name holds a backslash"},
+        {"an output folder with a question mark",
+         {u"--export"_s, u"--to"_s, u"out?"_s, u"in/Book1.xlsx"_s},
+         "cannot hold \"?\" or \"*\""},
+        {"an output folder with a star",
+         {u"--export"_s, u"--to"_s, u"*"_s, u"in/Book1.xlsx"_s},
+         "cannot hold"},
+        {"an option of the export without --export",
+         {u"--to"_s, u"out"_s, u"in/Book1.xlsx"_s},
+         "options need --export"},
+        {"--verbose without --export", {u"--verbose"_s, u"in/Book1.xlsx"_s}, "options need --export"},
     };
+    QDir().mkpath(env.root() + u"/o/x"_s);
+    QDir().mkpath(env.root() + u"/out?"_s);
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome r = run(c.arguments);
@@ -295,6 +327,127 @@ TEST_F(CommandLine, RefusesAnOutputFolderItCannotWriteTo)
     EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(u"/ro: the output folder cannot be written to"_s)) << r.err.toStdString();
     EXPECT_TRUE(pdfs().isEmpty());
+}
+
+struct PassedOverCase
+{
+    const char* name;
+    QStringList arguments;
+    QStringList pdfs;
+    QString says; // a line on standard error, {root} replaced
+};
+
+// Every file or folder not taken is named on its line and fails the run; the rest is exported.
+// A host name that Windows path text cannot hold never stands for another file.
+TEST_F(CommandLine, NamesEveryFileItPassesOverAndFailsForIt)
+{
+    // "a\b.xlsx" beside the folder "a" holding "b.xlsx": two different workbooks.
+    QFile::copy(kFixtures + u"/landscape01.xlsx"_s, env.mkdir(u"lit/a"_s) + u"/b.xlsx"_s);
+    QFile::copy(kFixtures + u"/Book1.xlsx"_s, env.root() + u"/lit/a\\b.xlsx"_s);
+    // A folder whose name is not UTF-8 text beside a workbook.
+    QFile::copy(kFixtures + u"/landscape01.xlsx"_s, env.mkdir(u"tree"_s) + u"/ok.xlsx"_s);
+    env.mkdirRaw("tree/Bericht \xFC");
+    env.writeRawFile("tree/Bericht \xFC/inner.xlsx");
+    // A workbook whose name holds a line break.
+    QFile::copy(kFixtures + u"/password.xls"_s, env.mkdir(u"nl"_s) + u"/two\nlines.xls"_s);
+
+    const QList<PassedOverCase> cases = {
+        {"a workbook named with a backslash is named, not another file exported",
+         {u"--export"_s, u"--to"_s, u"out"_s, u"lit/a\\b.xlsx"_s},
+         {},
+         u"orvelle: error: {root}/lit/a\\\\b.xlsx: its name holds a backslash (\\), which a path here cannot "
+         u"hold; "
+         "rename it\n"_s},
+        {"a search takes the real file once and names the other",
+         {u"--export"_s, u"--to"_s, u"out"_s, u"lit"_s},
+         {u"out/b.pdf"_s},
+         u"orvelle: skipped {root}/lit/a?b.xlsx: its name holds \"\\\" or bytes that are not UTF-8 text, so "
+         u"it "
+         "cannot be opened here\n"_s},
+        {"a folder whose name is not text is named",
+         {u"--export"_s, u"--to"_s, u"out"_s, u"tree"_s},
+         {u"out/ok.pdf"_s},
+         u"orvelle: skipped {root}/tree/Bericht ?: not searched: the folder search does not follow a folder "
+         u"whose "
+         "name holds a control character, \"?\", \"\\\" or bytes that are not UTF-8 text\n"_s},
+        {"a line break in a name stays on its line",
+         {u"--export"_s, u"--to"_s, u"out"_s, u"nl"_s},
+         {},
+         u"orvelle: [1/1] Processing: {root}/nl/two\\nlines.xls\n"_s},
+    };
+    for (const PassedOverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& pdf : pdfs())
+            QFile::remove(env.root() + u'/' + pdf);
+        const Outcome r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_EQ(pdfs(), c.pdfs) << r.err.toStdString();
+        QString says = c.says;
+        says.replace(u"{root}"_s, env.root());
+        EXPECT_TRUE(r.err.contains(says)) << r.err.toStdString();
+        for (const QString& line : r.err.split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(line.startsWith(u"orvelle: "_s)) << line.toStdString();
+    }
+}
+
+// With --beside, a folder that cannot be written to costs only its own workbooks.
+TEST_F(CommandLine, BesideAFolderItCannotWriteToCostsOnlyItsWorkbooks)
+{
+    const QString locked = env.root() + u"/in/sub"_s;
+    // Root passes permission bits; an immutable folder stops root too.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        ASSERT_EQ(QProcess::execute(u"chattr"_s, {u"+i"_s, locked}), 0);
+    else
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const Outcome r = run({u"--export"_s, u"--beside"_s, u"in/sub/any_sheets.xlsx"_s, u"in/Book1.xlsx"_s});
+    if (asRoot)
+        QProcess::execute(u"chattr"_s, {u"-i"_s, locked});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_EQ(pdfs(), QStringList{u"in/Book1.pdf"_s}) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains(u"orvelle: error: "_s + locked +
+                       u"/any_sheets.xlsx: its folder cannot be written to, so its PDFs cannot be saved "
+                       "beside it\n"_s))
+        << r.err.toStdString();
+}
+
+// A sub-folder that cannot be read is named; permission bits stop only a user without root's rights.
+TEST_F(CommandLine, NamesASubFolderItCannotRead)
+{
+    if (::geteuid() == 0)
+        QFile::setPermissions(QFileInfo(env.root()).path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                  QFileDevice::ReadOther | QFileDevice::ExeOther);
+    env.writeFile(u"scan/locked/inner.xlsx"_s, "x");
+    QFile::setPermissions(env.root() + u"/scan/locked"_s,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString to = env.mkdir(u"anyone"_s);
+    QFile::setPermissions(to, QFileDevice::Permissions(0x7777));
+    const Outcome r = run({u"--export"_s, u"--to"_s, to, u"{root}/scan"_s}, true);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains(u"orvelle: skipped "_s + env.root() +
+                       u"/scan/locked: not searched: the folder cannot be listed (Permission denied)\n"_s))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(u"orvelle: no workbooks found"_s)) << r.err.toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
+// With no display, the window says so and the program ends with a failure, never an abort.
+TEST_F(CommandLine, WithoutADisplayTheWindowSaysSo)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+        e.remove(name);
+    p.setProcessEnvironment(e);
+    p.setWorkingDirectory(env.root());
+    p.start(kProgram, {u"in/Book1.xlsx"_s});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).startsWith(u"orvelle: cannot open the window"_s));
 }
 
 TEST_F(CommandLine, RunsAtOnceKeepTheirOwnPdfs)

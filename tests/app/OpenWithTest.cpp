@@ -114,6 +114,28 @@ TEST(OpenWith, AddsThePathsAsTheirDropDoesAndSkipsMissingOnes)
     platform.engine.shutdown();
 }
 
+// A name that Windows path text cannot hold is skipped with its reason: "a\b.xlsx" never
+// stands for "b.xlsx" in the folder "a", nor a name that is not UTF-8 for one shown with U+FFFD.
+TEST(OpenWith, NamesAPathCannotHoldAreSkippedNeverTakenForAnother)
+{
+    TestEnvironment env;
+    env.writeFile(u"twins/a/b.xlsx"_s);
+    env.writeRawFile("twins/a\\b.xlsx");
+    env.writeRawFile("twins/Bericht \xFC.xlsx");
+    const QString twins = env.root() + u"/twins"_s;
+    QString errors;
+    QTextStream err(&errors);
+    const DropData data = OpenWithDrop(
+        {twins + u"/a\\b.xlsx"_s, twins + u"/Bericht \uFFFD.xlsx"_s, twins + u"/a/b.xlsx"_s}, err);
+    EXPECT_EQ(data.files, QStringList{TestEnvironment::windowsPath(twins + u"/a/b.xlsx"_s)});
+    EXPECT_EQ(errors,
+              u"orvelle: skipped "_s + twins +
+                  u"/a\\\\b.xlsx: its name holds a backslash (\\), which a path here cannot hold; rename "
+                  "it\norvelle: skipped "_s +
+                  twins +
+                  u"/Bericht \uFFFD.xlsx: its name is not UTF-8 text, so it cannot be opened; rename it\n"_s);
+}
+
 } // namespace
 
 int main(int argc, char** argv)

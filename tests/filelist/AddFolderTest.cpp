@@ -255,6 +255,41 @@ TEST_F(AddFolderTest, CanOpenFileAbsorbsErrors)
     EXPECT_FALSE(addFolder.CanOpenFile(tree.win(QStringLiteral("a.xls"))));
 }
 
+// Told of what a walk passes over, a caller can name each; what is left out on purpose (hidden
+// system folders, the files GetFilesInFolder's pattern does not match) is not told.
+TEST_F(AddFolderTest, TellsEachFileAndFolderItPassesOver)
+{
+    tree.dir(QStringLiteral("tab\tdir"));
+    env.mkdirRaw(rawHostName());
+    tree.dir(QStringLiteral("sys"));
+    tree.setDosAttrib(QStringLiteral("sys"), "0x16");
+    tree.dir(QStringLiteral("gone"));
+    tree.file(QStringLiteral("ok.xlsx"));
+    env.writeRawFile("a\\b.xlsx");
+    tree.symlink(QStringLiteral("dangling.xlsx"), tree.host(QStringLiteral("nowhere")));
+    tree.file(QStringLiteral("notes.txt"));
+    fs.failOn(Op::SubFolderNames, tree.win(QStringLiteral("gone")) + u'\\', 76);
+
+    QStringList told;
+    addFolder.setPassedOverHandler(
+        [&](const QString& path, AddFolder::PassedOver why, const QString& detail) {
+            told.append(QStringLiteral("%1 %2 %3").arg(int(why)).arg(path, detail));
+        });
+    subDirectoriesOf(QString());
+    EXPECT_EQ(addFolder.GetFilesInFolder(tree.win(QString()), QStringLiteral("*.xlsx")),
+              QStringList{QStringLiteral("ok.xlsx")});
+    const QString root = tree.win(QString()) + u'\\';
+    told.sort();
+    QStringList expected{
+        QStringLiteral("0 %1%2 ").arg(root, rawHostNameText()), QStringLiteral("0 %1tab\tdir ").arg(root),
+        QStringLiteral("2 %1gone Path not found").arg(root),    QStringLiteral("3 %1a?b.xlsx ").arg(root),
+        QStringLiteral("3 %1dangling.xlsx ").arg(root),
+    };
+    expected.sort();
+    EXPECT_EQ(told, expected);
+    EXPECT_TRUE(reporter.lines().isEmpty());
+}
+
 TEST(HasUnsafeCharactersTest, FlagsControlCharactersAndQuestionMarksOnly)
 {
     const struct
