@@ -173,4 +173,53 @@ TEST(CommandLineRun, AnOutputTheEngineCannotMakeFailsTheRunBeforeAnyWorkbook)
     EXPECT_FALSE(QFile::exists(out + u"/Q1.pdf"_s));
 }
 
+// Each problem is one line in the user's terms: the host path rather than the program's
+// Windows path text, a line break in a name escaped, and where in the program only with
+// --verbose.
+TEST(CommandLineRun, ProblemsAreOneLineEachInTheUsersTerms)
+{
+    TestEnvironment env;
+    PrinterList().add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
+    const QString book = env.writeFile(u"in/two\nlines.xlsx"_s, "described to the fake engine");
+    const QString out = env.mkdir(u"out"_s);
+    const QString windowsBook = TestEnvironment::windowsPath(book);
+
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "plain");
+        RegistryFile registry;
+        PrinterSpooler printers(registry);
+        FakeEngine engine;
+        engine.printers = &printers;
+        engine.registry = &registry;
+        engine.failOn(FakeOp::WorkbooksOpen,
+                      RunTimeError::engineError(u"'"_s + windowsBook + u"' could not be found."_s));
+        QString errText;
+        QString outText;
+        QTextStream err(&errText);
+        QTextStream outStream(&outText);
+        ConsoleUi ui(err, CommandLineExport::kPrefix);
+        PosixFileSystem fileSystem;
+        HeadlessShell shell;
+        CancelledDialogs dialogs;
+        RunOnlySettings settings;
+        HeadlessForm1 form;
+        CommandLineExport command(outStream, err);
+        QStringList arguments{u"orvelle"_s, u"--export"_s, u"--to"_s, out, book};
+        if (verbose)
+            arguments.insert(2, u"--verbose"_s);
+        ASSERT_FALSE(command.parse(arguments));
+        EXPECT_EQ(command.run(
+                      Services{ui, fileSystem, shell, dialogs, dialogs, settings, registry, printers, engine},
+                      form.controls()),
+                  CommandLineExport::kSomeFailed);
+        const QString shown = env.root() + u"/in/two\\nlines.xlsx"_s;
+        QString error = u"orvelle: error: "_s + shown + u": '"_s + shown + u"' could not be found."_s;
+        if (verbose)
+            error += u" (in Quennet2021/08/31.Form1.PushButton2_Click at line 124)"_s;
+        const QStringList lines = errText.split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_TRUE(lines.contains(u"orvelle: [1/1] Processing: "_s + shown)) << errText.toStdString();
+        EXPECT_TRUE(lines.contains(error)) << errText.toStdString();
+    }
+}
+
 } // namespace
