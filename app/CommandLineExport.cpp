@@ -216,7 +216,8 @@ bool CommandLineExport::wanted(const QStringList& arguments)
         if (a == u"--export" || a == u"--help" || a == u"-h" || a == u"--version")
             return true;
         // An option of the export without --export is a mistake to point out, not a file to open.
-        for (const char* option : {"mode", "naming", "to", "beside", "ext", "jobs", "verbose"}) {
+        for (const char* option :
+             {"mode", "naming", "to", "beside", "ext", "jobs", "pdfa", "fit", "verbose"}) {
             const QString name = QStringLiteral("--") + QString::fromLatin1(option);
             if (a == name || a.startsWith(name + u'=') || a == name.mid(1) ||
                 a.startsWith(name.mid(1) + u'='))
