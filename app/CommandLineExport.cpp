@@ -13,10 +13,12 @@
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
 #include "platform/Printers.h"
+#include "platform/Secret.h"
 #include "platform/Ui.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -25,6 +27,7 @@
 #include <QThread>
 #include <QUrl>
 #include <unistd.h>
+#include <utility>
 
 #ifndef ORVELLE_VERSION
 #define ORVELLE_VERSION "0"
@@ -217,7 +220,7 @@ bool CommandLineExport::wanted(const QStringList& arguments)
             return true;
         // An option of the export without --export is a mistake to point out, not a file to open.
         for (const char* option :
-             {"mode", "naming", "to", "beside", "ext", "jobs", "pdfa", "fit", "verbose"}) {
+             {"mode", "naming", "to", "beside", "ext", "jobs", "pdfa", "fit", "verbose", "password-file"}) {
             const QString name = QStringLiteral("--") + QString::fromLatin1(option);
             if (a == name || a.startsWith(name + u'=') || a == name.mid(1) ||
                 a.startsWith(name.mid(1) + u'='))
@@ -233,7 +236,7 @@ QString CommandLineExport::helpText()
         "Usage: orvelle [WORKBOOK|FOLDER]...\n"
         "       orvelle --export [--mode all|active|each] [--naming file|sheet|both]\n"
         "                        [--to FOLDER | --beside] [--ext EXT] [--jobs N] [--pdfa]\n"
-        "                        [--fit width|page] [--verbose] PATH...\n"
+        "                        [--fit width|page] [--password-file FILE] [--verbose] PATH...\n"
         "\n"
         "Without --export, opens the window with the given workbooks and folders in its list.\n"
         "\n"
@@ -255,6 +258,10 @@ QString CommandLineExport::helpText()
         "Without --fit each sheet prints as its page setup says. Print areas, repeated rows\n"
         "and columns, headers, footers and orientation hold either way; the workbooks are\n"
         "never changed. A workbook that cannot be made so makes no PDF and fails the run.\n"
+        "  --password-file FILE\n"
+        "                  passwords for workbooks that need one to open, one a line, each\n"
+        "                  tried in turn (- reads standard input); no option takes a password\n"
+        "                  itself, since every user of the machine can read a command line\n"
         "  --verbose       say where in the program each error arose\n"
         "A PATH that is a folder is searched with all its sub-folders; every file or folder the\n"
         "search passes over is named. A PDF that existed before the run is replaced; one that\n"
@@ -290,10 +297,12 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
     const QCommandLineOption pdfaOption(QStringLiteral("pdfa"));
     const QCommandLineOption fitOption(QStringLiteral("fit"), QString(), QStringLiteral("fit"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"));
+    const QCommandLineOption passwordFileOption(QStringLiteral("password-file"), QString(),
+                                                QStringLiteral("file"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOption(QStringLiteral("version"));
     parser.addOptions({exportOption, modeOption, namingOption, toOption, besideOption, extOption, jobsOption,
-                       pdfaOption, fitOption, verboseOption, helpOption, versionOption});
+                       pdfaOption, fitOption, verboseOption, passwordFileOption, helpOption, versionOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(helpOption)) {
@@ -308,8 +317,9 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
     }
     if (!parser.isSet(exportOption))
         return usageError(QStringLiteral("options need --export"));
-    for (const QCommandLineOption* o : {&exportOption, &modeOption, &namingOption, &toOption, &besideOption,
-                                        &extOption, &jobsOption, &pdfaOption, &fitOption}) {
+    for (const QCommandLineOption* o :
+         {&exportOption, &modeOption, &namingOption, &toOption, &besideOption, &extOption, &jobsOption,
+          &pdfaOption, &fitOption, &verboseOption, &passwordFileOption}) {
         if (parser.values(*o).size() > 1 ||
             (o->valueName().isEmpty() && parser.optionNames().count(o->names().first()) > 1))
             return usageError(QStringLiteral("--%1 is given more than once").arg(o->names().first()));
@@ -381,6 +391,12 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
         else
             return usageError(QStringLiteral("unknown --fit '%1' (width or page)").arg(fit));
     }
+    if (parser.isSet(passwordFileOption)) {
+        const QString file = parser.value(passwordFileOption);
+        if (file.isEmpty())
+            return usageError(QStringLiteral("--password-file needs a file, or - for standard input"));
+        r.passwordFile = file == u"-" ? file : hostPathOf(file);
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return usageError(QStringLiteral("no workbook or folder given"));
@@ -389,6 +405,39 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
     m_request = r;
     m_arguments = arguments;
     return std::nullopt;
+}
+
+std::optional<QStringList> CommandLineExport::readPasswords() const
+{
+    QFile file;
+    bool opened = false;
+    if (m_request.passwordFile == u"-") {
+        opened = file.open(stdin, QIODevice::ReadOnly);
+    } else {
+        file.setFileName(m_request.passwordFile);
+        opened = file.open(QIODevice::ReadOnly);
+    }
+    if (!opened)
+        return std::nullopt;
+    QByteArray text = file.readAll();
+    const bool failed = file.error() != QFileDevice::NoError;
+    QStringList passwords;
+    qsizetype start = 0;
+    while (!failed && start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        qsizetype length = end - start;
+        if (length > 0 && text.at(start + length - 1) == '\r')
+            --length;
+        if (length > 0)
+            passwords.append(QString::fromUtf8(text.constData() + start, length));
+        start = end + 1;
+    }
+    Secret::wipe(text);
+    if (failed)
+        return std::nullopt;
+    return passwords;
 }
 
 int CommandLineExport::run(const Services& services, const Form1Controls& window)
@@ -419,6 +468,21 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
         if (!writableFolder(host))
             return usageError(QStringLiteral("%1: the output folder cannot be written to").arg(shown(host)));
     }
+    // Read once, here: a worker is handed them over its pipe, never the file's name to read again.
+    QStringList passwords;
+    if (!r.passwordFile.isEmpty()) {
+        std::optional<QStringList> read = readPasswords();
+        if (!read)
+            return usageError(
+                QStringLiteral("%1: the password file cannot be read")
+                    .arg(r.passwordFile == u"-" ? QStringLiteral("standard input") : shown(r.passwordFile)));
+        passwords = std::exchange(*read, {});
+    }
+    struct Wiped
+    {
+        QStringList& passwords;
+        ~Wiped() { Secret::wipe(passwords); }
+    } wiped{passwords};
 
     ConsoleErrorReport reporter(ui, r.verbose);
     // Files and folders not taken, each named on its line: the run fails for them.
@@ -526,6 +590,7 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
     const int engines = std::min(jobs, int(workbooks.size()));
     if (engines <= 1 || m_workerProgram.isEmpty()) {
         WorkbookExporter exporter(services, controls, log);
+        exporter.givePasswords(std::exchange(passwords, {}));
         // Told to end, the batch ends after the workbook under way.
         for (int position = 1; position <= log.count() && !m_stopStatus; ++position) {
             log.started(position);
@@ -537,7 +602,8 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
         const QJsonObject setup{{QStringLiteral("arguments"), QJsonArray::fromStringList(m_arguments)},
                                 {QStringLiteral("folder"), folderText},
                                 {QStringLiteral("workbooks"), QJsonArray::fromStringList(workbooks)}};
-        ExportWorkers::run(m_workerProgram, setup, engines, log, [this] { return m_stopStatus.has_value(); });
+        ExportWorkers::run(m_workerProgram, setup, passwords, engines, log,
+                           [this] { return m_stopStatus.has_value(); });
     }
     if (m_stopStatus)
         return stopped(ui);

@@ -42,6 +42,9 @@ struct ExportRequest
     // --pdfa and --fit: how the engine makes every PDF of the run; the first start's choice is
     // what each workbook's page setup says, as the window prints.
     PdfOutput output;
+    // --password-file: a host path, or "-" for standard input; empty for none. Only the name is
+    // kept here: the passwords are read when the run starts, and live for that run only.
+    QString passwordFile;
 };
 
 // The export run of the start button, driven from a command line instead of a window: the same
@@ -102,6 +105,8 @@ class CommandLineExport
 
   private:
     int usageError(const QString& message);
+    // The lines of the password file, or nothing when it cannot be read.
+    std::optional<QStringList> readPasswords() const;
     int stopped(Ui& console);
 
     QTextStream& m_out;

@@ -146,6 +146,11 @@ WorkbookExporter::WorkbookExporter(const Services& services, const Form1Controls
 
 WorkbookExporter::~WorkbookExporter() = default;
 
+void WorkbookExporter::givePasswords(QStringList passwords)
+{
+    m_run->givePasswords(std::move(passwords));
+}
+
 void WorkbookExporter::exportAt(int position)
 {
     m_position = position;

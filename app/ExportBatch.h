@@ -53,6 +53,9 @@ class WorkbookExporter
     WorkbookExporter& operator=(const WorkbookExporter&) = delete;
 
     void exportAt(int position);
+    // Passwords tried on every workbook that needs one to open (see ExportRun::givePasswords);
+    // held for this exporter's life and wiped with it.
+    void givePasswords(QStringList passwords);
 
   private:
     class Reporter;

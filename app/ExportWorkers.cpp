@@ -1,9 +1,11 @@
 #include "app/ExportWorkers.h"
 
 #include "platform/RunTimeError.h"
+#include "platform/Secret.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <cerrno>
@@ -31,12 +33,17 @@ std::optional<QJsonObject> messageOf(const QByteArray& line)
 class Pool
 {
   public:
-    Pool(const QString& program, const QJsonObject& setup, int engines, BatchLog& log,
-         const std::function<bool()>& stopRequested)
-        : m_program(program), m_setup(lineOf(QJsonObject{{QStringLiteral("setup"), setup}})), m_log(log),
-          m_engines(engines), m_stopRequested(stopRequested)
+    Pool(const QString& program, const QJsonObject& setup, const QStringList& passwords, int engines,
+         BatchLog& log, const std::function<bool()>& stopRequested)
+        : m_program(program),
+          m_setup(lineOf(QJsonObject{{QStringLiteral("setup"), setup},
+                                     {QStringLiteral("passwords"), QJsonArray::fromStringList(passwords)}})),
+          m_log(log), m_engines(engines), m_stopRequested(stopRequested)
     {
     }
+    ~Pool() { Secret::wipe(m_setup); }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
 
     void run()
     {
@@ -214,9 +221,14 @@ class PipeEvents : public WorkbookEvents
         for (;;) {
             const qsizetype end = m_buffer.indexOf('\n');
             if (end >= 0) {
-                const QByteArray line = m_buffer.left(end);
-                m_buffer.remove(0, end + 1);
-                if (std::optional<QJsonObject> message = messageOf(line))
+                // The first line holds the passwords: no copy of a line is left behind unwiped.
+                QByteArray line = m_buffer.left(end);
+                QByteArray rest = m_buffer.mid(end + 1);
+                Secret::wipe(m_buffer);
+                m_buffer = std::move(rest);
+                std::optional<QJsonObject> message = messageOf(line);
+                Secret::wipe(line);
+                if (message)
                     return message;
                 continue;
             }
@@ -227,6 +239,7 @@ class PipeEvents : public WorkbookEvents
             if (n <= 0)
                 return std::nullopt;
             m_buffer.append(chunk, n);
+            Secret::wipe(chunk, size_t(n));
         }
     }
 
@@ -238,20 +251,25 @@ class PipeEvents : public WorkbookEvents
 
 } // namespace
 
-void ExportWorkers::run(const QString& program, const QJsonObject& setup, int engines, BatchLog& log,
-                        const std::function<bool()>& stopRequested)
+void ExportWorkers::run(const QString& program, const QJsonObject& setup, const QStringList& passwords,
+                        int engines, BatchLog& log, const std::function<bool()>& stopRequested)
 {
-    Pool(program, setup, engines, log, stopRequested).run();
+    Pool(program, setup, passwords, engines, log, stopRequested).run();
 }
 
 int ExportWorkers::serve(int in, int out, const Services& services, const Form1Controls& controls,
                          const std::function<bool(const QJsonObject& setup)>& prepare)
 {
     PipeEvents events(in, out);
-    const std::optional<QJsonObject> first = events.receive();
+    std::optional<QJsonObject> first = events.receive();
     if (!first || !prepare(first->value(QStringLiteral("setup")).toObject()))
         return 2;
     WorkbookExporter exporter(services, controls, events);
+    QStringList passwords;
+    for (const QJsonValue& p : first->value(QStringLiteral("passwords")).toArray())
+        passwords.append(p.toString());
+    first.reset();
+    exporter.givePasswords(std::move(passwords));
     while (const std::optional<QJsonObject> message = events.receive()) {
         if (!message->contains(QStringLiteral("export")))
             continue;

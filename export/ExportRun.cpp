@@ -102,6 +102,10 @@ void ExportRun::PushButton2_Click()
 void ExportRun::ExportWorkbookAt(int position)
 {
     Trap trap(m_reporter, kLocation);
+    if (!m_batchPasswords)
+        m_batchPasswords =
+            std::make_unique<WorkbookPasswords>(m_services.ui, std::exchange(m_givenPasswords, {}));
+    PasswordSourceScope asked(m_services.engine, *m_batchPasswords);
     m_count = position; // nothing is loaded ahead: the next workbook may go to another engine
     exportWorkbook(trap, position);
 }

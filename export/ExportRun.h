@@ -11,6 +11,7 @@
 class ExcelApplication;
 class ExcelWorkbook;
 class ExcelWorksheet;
+class WorkbookPasswords;
 
 // The PDF names a batch has handed out. A caller that runs many workbooks (the command line)
 // asks the run to check each name with it before an older file there is removed and the PDF is
@@ -55,7 +56,9 @@ class ExportRun
 
     // For a caller that runs the loop over the list itself, one workbook at a time, each perhaps
     // on an engine of its own (the command line): steps 6 and 7 for the entry at this position,
-    // with the run's error trap. The list's checks (steps 2 to 5) are the caller's.
+    // with the run's error trap. The list's checks (steps 2 to 5) are the caller's. The calls
+    // of one ExportRun are one run as far as passwords go: the given ones, and one that opened
+    // a workbook, are tried on every later workbook, and wiped when the ExportRun goes.
     void ExportWorkbookAt(int position);
 
     // Names checked with outputs before each PDF is made; nullptr (the window's) checks none.
@@ -128,6 +131,8 @@ class ExportRun
     RunReporter m_reporter;
 
     QStringList m_givenPasswords;
+    // The passwords of the workbooks exported one at a time (ExportWorkbookAt), made at the first.
+    std::unique_ptr<WorkbookPasswords> m_batchPasswords;
     bool m_exportInProgress = false;
     bool m_rangeCancelled = false;
     bool m_stopRequested = false;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstring>
 
 // Passwords live in memory only, and only as long as they are needed: every holder of one
@@ -39,6 +40,13 @@ inline void wipe(QByteArray& secret)
             data[i] = 0;
     }
     secret.clear();
+}
+
+inline void wipe(char* secret, size_t size)
+{
+    volatile char* data = secret;
+    for (size_t i = 0; i < size; ++i)
+        data[i] = 0;
 }
 
 inline void wipe(QStringList& secrets)

@@ -61,7 +61,7 @@ class CommandLine : public ::testing::Test
 
     // Runs orvelle with {root} and {desktop} in the arguments replaced, from the private root,
     // with no display; asUser runs it without root's rights.
-    Outcome run(const QStringList& arguments, bool withoutPrivileges = false)
+    Outcome run(const QStringList& arguments, bool withoutPrivileges = false, const QByteArray& input = {})
     {
         QStringList args;
         for (QString a : arguments)
@@ -79,6 +79,8 @@ class CommandLine : public ::testing::Test
         } else {
             p.start(kProgram, args);
         }
+        p.write(input);
+        p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(300000));
         return Outcome{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                        QString::fromUtf8(p.readAllStandardOutput()),
@@ -232,6 +234,95 @@ TEST_F(CommandLine, ExportsAsTheOptionsSay)
     }
 }
 
+// Protected workbooks open with the passwords of a password file, or of standard input, tried
+// in turn, with one engine or several; when none fits, one error names the workbook. The
+// passwords reach nothing that the program or its engines write: not the output, the settings,
+// an engine's profile or any temporary file.
+TEST_F(CommandLine, PasswordsFromAFileOpenProtectedWorkbooksAndAreWrittenNowhere)
+{
+    // password.xls opens with "password", a word that the engine's own files hold anyway: the
+    // guesses tried before it are what is looked for afterwards.
+    const QStringList guesses = {u"Zq7-first-guess-Ünïcode"_s, u"Zq7-stdin-guess"_s, u"Zq7-only-guess"_s};
+    env.mkdir(u"secrets"_s);
+    QFile::copy(kFixtures + u"/password.xls"_s, env.root() + u"/in/Locked.xls"_s);
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        QByteArray input;
+        QByteArray fileContent; // written to secrets/passwords.txt first
+        int exitCode;
+        QStringList pdfs;
+        const char* error; // the one error's text after the workbook's path, or nullptr
+    } cases[] = {
+        {"a password file, one engine",
+         {u"--export"_s, u"--jobs"_s, u"1"_s, u"--to"_s, u"out"_s, u"--password-file"_s,
+          u"secrets/passwords.txt"_s, u"bad/password.xls"_s, u"in/Book1.xlsx"_s, u"in/Locked.xls"_s},
+         {},
+         (guesses[0] + u"\npassword\n"_s).toUtf8(),
+         0,
+         {u"out/Book1.pdf"_s, u"out/Locked.pdf"_s, u"out/password.pdf"_s},
+         nullptr},
+        {"standard input, lines ending CR LF, two engines",
+         {u"--export"_s, u"--jobs"_s, u"2"_s, u"--to"_s, u"out"_s, u"--password-file"_s, u"-"_s,
+          u"bad/password.xls"_s, u"in/Book1.xlsx"_s, u"in/Locked.xls"_s},
+         (guesses[1] + u"\r\npassword\r\n"_s).toUtf8(),
+         {},
+         0,
+         {u"out/Book1.pdf"_s, u"out/Locked.pdf"_s, u"out/password.pdf"_s},
+         nullptr},
+        {"no password fits",
+         {u"--export"_s, u"--jobs"_s, u"2"_s, u"--to"_s, u"out"_s, u"--password-file"_s,
+          u"secrets/passwords.txt"_s, u"bad/password.xls"_s, u"in/Book1.xlsx"_s},
+         {},
+         guesses[2].toUtf8(),
+         1,
+         {u"out/Book1.pdf"_s},
+         "The file 'password.xls' is password-protected. The password given does not open it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& pdf : pdfs())
+            QFile::remove(env.root() + u'/' + pdf);
+        env.writeFile(u"secrets/passwords.txt"_s, c.fileContent);
+        const Outcome r = run(c.arguments, false, c.input);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_EQ(pdfs(), c.pdfs) << r.err.toStdString();
+        const QStringList errors = r.err.split(u'\n').filter(QRegularExpression(u"^orvelle: error: "_s));
+        if (c.error)
+            EXPECT_EQ(errors, QStringList{u"orvelle: error: "_s + env.root() + u"/bad/password.xls: "_s +
+                                          QString::fromUtf8(c.error)});
+        else
+            EXPECT_TRUE(errors.isEmpty()) << r.err.toStdString();
+        for (const QString& guess : guesses) {
+            EXPECT_FALSE(r.err.contains(guess));
+            EXPECT_FALSE(r.out.contains(guess));
+        }
+    }
+    QFile::remove(env.root() + u"/secrets/passwords.txt"_s);
+
+    // Everything below the private root and its environment: home, settings, registry file, the
+    // engines' profiles and job folders, temporary files, the PDFs.
+    bool sawProfile = false;
+    QDirIterator files(QFileInfo(env.root()).path(), QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        sawProfile = sawProfile || file.endsWith(u"/registrymodifications.xcu"_s);
+        const QByteArray content = f.readAll();
+        for (const QString& guess : guesses) {
+            EXPECT_FALSE(content.contains(guess.toUtf8())) << file.toStdString();
+            EXPECT_FALSE(
+                content.contains(QByteArray(reinterpret_cast<const char*>(guess.utf16()), guess.size() * 2)))
+                << file.toStdString();
+        }
+    }
+    EXPECT_TRUE(sawProfile); // the engines' profiles were among them
+}
+
 struct UsageCase
 {
     const char* name;
@@ -296,6 +387,15 @@ TEST_F(CommandLine, RefusesBadInputBeforeAnyEngineStarts)
          {u"--to"_s, u"out"_s, u"in/Book1.xlsx"_s},
          "options need --export"},
         {"--verbose without --export", {u"--verbose"_s, u"in/Book1.xlsx"_s}, "options need --export"},
+        {"verbose twice",
+         {u"--export"_s, u"--verbose"_s, u"--verbose"_s, u"in/Book1.xlsx"_s},
+         "--verbose is given more than once"},
+        {"no option takes a password itself",
+         {u"--export"_s, u"--password"_s, u"secret"_s, u"in/Book1.xlsx"_s},
+         "Unknown option 'password'"},
+        {"a password file that cannot be read",
+         {u"--export"_s, u"--to"_s, u"out"_s, u"--password-file"_s, u"nowhere.txt"_s, u"in/Book1.xlsx"_s},
+         "/nowhere.txt: the password file cannot be read"},
     };
     QDir().mkpath(env.root() + u"/o/x"_s);
     QDir().mkpath(env.root() + u"/out?"_s);
@@ -739,6 +839,7 @@ TEST_F(CommandLine, HelpAndVersion)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(u"Usage: orvelle"_s));
     EXPECT_TRUE(help.out.contains(u"--mode all"_s));
+    EXPECT_TRUE(help.out.contains(u"--password-file FILE"_s));
     EXPECT_TRUE(help.out.contains(u"--pdfa"_s));
     EXPECT_TRUE(help.out.contains(u"--fit width"_s));
     const Outcome version = run({u"--version"_s});

@@ -217,8 +217,8 @@ TEST_F(OpenPaths, MissingFilesAndOtherDrivesAreNotFound)
 
 TEST_F(OpenPaths, TextNamedLikeAWorkbookIsRefusedEvenWithoutAKnownExtension)
 {
-    // An unknown extension leaves the format to the engine's detection; its text import must
-    // still not pass for a workbook.
+    // The format is told by the first bytes, whatever the extension: plain text is no workbook
+    // and never reaches the engine's text import.
     const QString host =
         env().writeFile(QStringLiteral("notes.xlw"), "just some words, not a workbook\n1,2,3\n");
     auto app = engine().createApplication();
