@@ -4,6 +4,7 @@
 #include "app/ExportWorkers.h"
 
 #include "common/PathHelpers.h"
+#include "common/SpecialFolders.h"
 #include "common/Trap.h"
 #include "export/Excel1.h"
 #include "export/ExportRun.h"

@@ -2,6 +2,7 @@
 
 #include "app/EnvironmentChecks.h"
 #include "common/PathHelpers.h"
+#include "common/SpecialFolders.h"
 #include "platform/FileSystem.h"
 #include "platform/Ui.h"
 

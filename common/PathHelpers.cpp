@@ -2,14 +2,12 @@
 
 #include "platform/FileSystem.h"
 #include "platform/RunTimeError.h"
-#include "platform/Shell.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
 constexpr qsizetype kMaxPosition = 32767; // positions are held in 16-bit signed integers
 
 // One left-to-right pass replacing each pair of backslashes by one; pairs do not overlap.
@@ -97,33 +95,4 @@ void RemoveFile(FileSystem& fs, Ui& ui, const QString& path)
         fs.forceDeleteFile(path);
     } catch (const RunTimeError&) {
     }
-}
-
-void WaitSeconds(Ui& ui, double seconds)
-{
-    // The start is held in single precision, as the timer value always was.
-    const float start = static_cast<float>(ui.secondsSinceMidnight());
-    for (;;) {
-        const float now = static_cast<float>(ui.secondsSinceMidnight());
-        const double elapsed =
-            now >= start ? double(now) - double(start) : double(now) + kSecondsPerDay - double(start);
-        if (elapsed >= seconds)
-            return;
-        // Sleep in the event loop rather than spin: the window stays responsive either way.
-        const int remainingMs = std::max(1, static_cast<int>((seconds - elapsed) * 1000.0));
-        ui.processEventsFor(std::min(remainingMs, 50));
-    }
-}
-
-QString GetSpecialFolderPath(Shell& shell, int folderId)
-{
-    return shell.specialFolderPath(folderId);
-}
-
-QString DesktopFolder(Shell& shell)
-{
-    const QString path = GetSpecialFolderPath(shell, SpecialFolder::Desktop);
-    if (path.isEmpty())
-        throw RunTimeError::invalidProcedureCall();
-    return path + u'\\';
 }

@@ -2,6 +2,7 @@
 
 #include "common/PathHelpers.h"
 #include "common/Trap.h"
+#include "common/Waiting.h"
 #include "export/Excel1.h"
 #include "export/ObjectVariable.h"
 #include "export/WorkbookPasswords.h"
@@ -13,17 +14,6 @@
 #include <utility>
 
 namespace {
-
-// What a For loop's Next raises when its head never ran to completion.
-RunTimeError loopNotInitialized()
-{
-    return RunTimeError(92, QStringLiteral("For loop not initialized"));
-}
-
-RunTimeError divisionByZero()
-{
-    return RunTimeError(11, QStringLiteral("Division by zero"));
-}
 
 QString pdfPath(const QString& folder, const QString& name)
 {
@@ -120,8 +110,10 @@ void ExportRun::run(Trap& trap)
         return;
     }
     // The folder box is not looked at when the workbooks' own folders are used.
-    if (!trap.test(106,
-                   [&] { return c.option9.value() || IsFolder(m_services.fileSystem, c.text1.text()); })) {
+    if (!trap.test(106, [&] {
+            return c.option(Option::BesideWorkbook).value() ||
+                   IsFolder(m_services.fileSystem, c.text1.text());
+        })) {
         showMessage(trap, 354, kFolderDoesNotExist);
         return;
     }
@@ -144,7 +136,7 @@ void ExportRun::run(Trap& trap)
     } else {
         // The loop's head failed: its body runs once, then its Next fails and the loop is left.
         exportWorkbook(trap, 1);
-        trap.step(336, [] { throw loopNotInitialized(); });
+        trap.step(336, [] { throw RunTimeError::forLoopNotInitialized(); });
     }
 
     m_services.engine.discardLoadAhead();
@@ -180,7 +172,7 @@ void ExportRun::exportWorkbookSteps(Trap& trap, int counter)
     trap.step(116, [&] {
         const int items = c.listView1.count(); // read afresh, unlike the loop's bound
         if (items == 0)
-            throw divisionByZero();
+            throw RunTimeError::divisionByZero();
         c.progressBar1.setValue(double(counter) / double(items) * 100.0);
     });
     // An entry that is gone (the list was shortened meanwhile) names no workbook: going on
@@ -202,10 +194,10 @@ void ExportRun::exportWorkbookSteps(Trap& trap, int counter)
     });
 
     // Separate tests, each read live: every one is reached whatever the one before found.
-    if (trap.test(128, [&] { return c.option2.value(); }))
+    if (trap.test(128, [&] { return c.option(Option::EachSheet).value(); }))
         exportEachSheet(trap);
 
-    if (trap.test(184, [&] { return c.option3.value(); })) {
+    if (trap.test(184, [&] { return c.option(Option::ActiveSheet).value(); })) {
         if (buildOutputPath(trap, 186, Mode::ActiveSheet, nullptr)) {
             trap.step(220, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
             if (outputNameFree(trap, 222)) {
@@ -218,7 +210,7 @@ void ExportRun::exportWorkbookSteps(Trap& trap, int counter)
         }
     }
 
-    if (trap.test(226, [&] { return c.option4.value(); })) {
+    if (trap.test(226, [&] { return c.option(Option::CellBlock).value(); })) {
         trap.step(228, [&] { require(m_application).setVisible(true); });
         std::shared_ptr<ExcelRange> block;
         trap.step(230, [&] { block = Excel1::SelectCellBlock(require(m_application)); });
@@ -243,7 +235,7 @@ void ExportRun::exportWorkbookSteps(Trap& trap, int counter)
         }
     }
 
-    if (trap.test(282, [&] { return c.option1.value(); })) {
+    if (trap.test(282, [&] { return c.option(Option::AllSheets).value(); })) {
         if (buildOutputPath(trap, 284, Mode::AllSheets, nullptr)) {
             trap.step(318, [&] { m_outputPath = CollapseBackslashes(m_outputPath); });
             if (outputNameFree(trap, 320)) {
@@ -281,7 +273,7 @@ void ExportRun::loadNextAhead(int counter)
         if (counter + 1 > m_controls.listView1.count())
             return;
         next = m_controls.listView1.itemText(counter + 1);
-        if (m_controls.option1.value())
+        if (m_controls.option(Option::AllSheets).value())
             use = ExcelEngine::NextUse::PrintWholeWorkbook;
     } catch (const RunTimeError&) {
         return;
@@ -331,7 +323,7 @@ void ExportRun::exportEachSheet(Trap& trap)
         // The loop's head failed: its body runs once with no worksheet, then its Next fails
         // and the run goes on with the end of the workbook.
         sheetBody(nullptr);
-        trap.step(182, [] { throw loopNotInitialized(); });
+        trap.step(182, [] { throw RunTimeError::forLoopNotInitialized(); });
         return;
     }
     for (const auto& sheet : sheets)
@@ -371,24 +363,24 @@ bool ExportRun::buildOutputPath(Trap& trap, int t, Mode mode, const std::shared_
     };
     auto byFileAndSheetName = [&] { return m_baseName + QStringLiteral(" - ") + sheetName(); };
 
-    if (trap.test(t, [&] { return c.option5.value(); })) {
+    if (trap.test(t, [&] { return c.option(Option::WorkbookName).value(); })) {
         part(t + 2, baseName);
-        if (trap.test(t + 4, [&] { return c.option8.value(); }))
+        if (trap.test(t + 4, [&] { return c.option(Option::ChosenFolder).value(); }))
             setPath(t + 6, textFolder, byFileName);
-        if (trap.test(t + 8, [&] { return c.option9.value(); }))
+        if (trap.test(t + 8, [&] { return c.option(Option::BesideWorkbook).value(); }))
             setPath(t + 10, workbookFolder, byFileName);
     }
-    if (trap.test(t + 12, [&] { return c.option6.value(); })) {
-        if (trap.test(t + 14, [&] { return c.option8.value(); }))
+    if (trap.test(t + 12, [&] { return c.option(Option::SheetName).value(); })) {
+        if (trap.test(t + 14, [&] { return c.option(Option::ChosenFolder).value(); }))
             setPath(t + 16, textFolder, sheetName);
-        if (trap.test(t + 18, [&] { return c.option9.value(); }))
+        if (trap.test(t + 18, [&] { return c.option(Option::BesideWorkbook).value(); }))
             setPath(t + 20, workbookFolder, sheetName);
     }
-    if (trap.test(t + 22, [&] { return c.option7.value(); })) {
+    if (trap.test(t + 22, [&] { return c.option(Option::WorkbookAndSheetName).value(); })) {
         part(t + 24, baseName);
-        if (trap.test(t + 26, [&] { return c.option8.value(); }))
+        if (trap.test(t + 26, [&] { return c.option(Option::ChosenFolder).value(); }))
             setPath(t + 28, textFolder, byFileAndSheetName);
-        if (trap.test(t + 30, [&] { return c.option9.value(); }))
+        if (trap.test(t + 30, [&] { return c.option(Option::BesideWorkbook).value(); }))
             setPath(t + 32, workbookFolder, byFileAndSheetName);
     }
     return built && !failed;

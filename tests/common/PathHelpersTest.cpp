@@ -80,37 +80,4 @@ TEST(PathHelpers, PositionsBeyond32767Overflow)
     EXPECT_EQ(StripExtension(QString(32766, u'a') + QStringLiteral(".x")), QString(32766, u'a'));
 }
 
-TEST(PathHelpers, DesktopFolderAddsBackslashAndRaisesWithoutOne)
-{
-    FakeShell shell;
-    shell.desktop = QStringLiteral("C:\\root\\Desktop");
-    EXPECT_EQ(DesktopFolder(shell), QStringLiteral("C:\\root\\Desktop\\"));
-    shell.desktop.clear();
-    try {
-        DesktopFolder(shell);
-        FAIL();
-    } catch (const RunTimeError& e) {
-        EXPECT_EQ(e.number(), ErrorNumber::InvalidProcedureCall);
-    }
-}
-
-TEST(PathHelpers, WaitSecondsHandlesMidnight)
-{
-    FakeUi ui;
-    ui.clockStart = 86400.0 - 0.2;
-    ui.clockStep = 0.001;
-    WaitSeconds(ui, 0.5);
-    // About 0.3 s after midnight; the start is held in single precision (steps of ~8 ms).
-    EXPECT_GT(ui.clockNow, 0.29);
-    EXPECT_LT(ui.clockNow, 0.40);
-    EXPECT_GT(ui.processEventsCalls, 0);
-}
-
-TEST(PathHelpers, WaitSecondsReturnsAtOnceForZero)
-{
-    FakeUi ui;
-    WaitSeconds(ui, 0);
-    EXPECT_EQ(ui.processEventsCalls, 0);
-}
-
 } // namespace
