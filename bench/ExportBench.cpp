@@ -107,22 +107,24 @@ double g_printSeconds = 0;
 double g_closeSeconds = 0;
 double g_noShare = 0;
 
-template <class F> auto timed(F&& call, double& share = g_noShare)
+// Runs call, adding its seconds to total, also when it raises.
+template <class F> auto timedInto(double& total, F&& call)
 {
     QElapsedTimer t;
     t.start();
     struct Add
     {
+        double& total;
         QElapsedTimer& t;
-        double& share;
-        ~Add()
-        {
-            const double seconds = t.nsecsElapsed() / 1e9;
-            g_engineSeconds += seconds;
-            share += seconds;
-        }
-    } add{t, share};
+        ~Add() { total += t.nsecsElapsed() / 1e9; }
+    } add{total, t};
     return call();
+}
+
+// An engine call: its seconds go to the engine's total and to its share.
+template <class F> auto timed(F&& call, double& share = g_noShare)
+{
+    return timedInto(g_engineSeconds, [&] { return timedInto(share, call); });
 }
 
 class TimedRange : public ExcelRange
@@ -294,19 +296,6 @@ class TimedEngine : public ExcelEngine
 // The registry and the file deletes with their time added up as well.
 double g_registrySeconds = 0;
 double g_deleteSeconds = 0;
-
-template <class F> auto timedInto(double& total, F&& call)
-{
-    QElapsedTimer t;
-    t.start();
-    struct Add
-    {
-        double& total;
-        QElapsedTimer& t;
-        ~Add() { total += t.nsecsElapsed() / 1e9; }
-    } add{total, t};
-    return call();
-}
 
 class TimedRegistry : public Registry
 {
