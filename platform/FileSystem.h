@@ -63,6 +63,9 @@ class FileSystem
     // The names of a folder's sub-folders, in the host's order. Raises 70 when the folder
     // cannot be listed and 76 when it has vanished.
     virtual QStringList subFolderNames(const QString& path) = 0;
+    // True when the path names a folder (links followed) that this user may create files in.
+    // Raises nothing: a path that cannot be examined gives false.
+    virtual bool canCreateFilesIn(const QString& folder) = 0;
     // The identity of the folder the path names, links followed; nothing when it names no
     // folder or cannot be examined. Raises nothing. A file system that cannot tell gives
     // nothing for every path.

@@ -592,6 +592,16 @@ QStringList PosixFileSystem::subFolderNames(const QString& path)
     return names;
 }
 
+bool PosixFileSystem::canCreateFilesIn(const QString& folder)
+{
+    const std::optional<QByteArray> host = folder.isEmpty() ? std::nullopt : hostPathOf(folder);
+    if (!host)
+        return false;
+    struct stat st;
+    return ::stat(host->constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(host->constData(), W_OK | X_OK) == 0;
+}
+
 std::optional<FolderIdentity> PosixFileSystem::folderIdentity(const QString& path)
 {
     const std::optional<QByteArray> host = path.isEmpty() ? std::nullopt : hostPathOf(path);

@@ -41,6 +41,7 @@ class PosixFileSystem : public FileSystem
     // Names come back in full (the folder object speaks Unicode), with "?" for each byte of a
     // host name that is not UTF-8, since such a name has no exact text; the caller filters them.
     QStringList subFolderNames(const QString& path) override;
+    bool canCreateFilesIn(const QString& folder) override;
     std::optional<FolderIdentity> folderIdentity(const QString& path) override;
 
     // Windows wildcard matching as a directory enumeration on the system drive does it: "*" any

@@ -25,6 +25,7 @@ class MemoryFileSystem : public FileSystem
     bool canOpen(const QString& path) override { return files.contains(path); }
     FolderInfo getFolder(const QString& path) override;
     QStringList subFolderNames(const QString&) override { return {}; }
+    bool canCreateFilesIn(const QString& folder) override { return folders.contains(folder); }
 
     QSet<QString> folders;
     QMap<QString, QByteArray> files;

@@ -95,6 +95,16 @@ QStringList FailingFileSystem::subFolderNames(const QString& path)
     return m_inner.subFolderNames(path);
 }
 
+bool FailingFileSystem::canCreateFilesIn(const QString& folder)
+{
+    try {
+        check(Op::CanCreateFilesIn, folder);
+    } catch (const RunTimeError&) {
+        return false;
+    }
+    return m_inner.canCreateFilesIn(folder);
+}
+
 std::optional<::FolderIdentity> FailingFileSystem::folderIdentity(const QString& path)
 {
     try {

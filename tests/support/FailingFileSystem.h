@@ -21,6 +21,7 @@ class FailingFileSystem : public FileSystem
         CanOpen,
         GetFolder,
         SubFolderNames,
+        CanCreateFilesIn,
         FolderIdentity
     };
 
@@ -40,6 +41,8 @@ class FailingFileSystem : public FileSystem
     bool canOpen(const QString& path) override;
     FolderInfo getFolder(const QString& path) override;
     QStringList subFolderNames(const QString& path) override;
+    // A failure marked for it gives false, as a folder that cannot be examined does.
+    bool canCreateFilesIn(const QString& folder) override;
     // A failure marked for it gives nothing, as a folder that cannot be examined does.
     std::optional<::FolderIdentity> folderIdentity(const QString& path) override;
 

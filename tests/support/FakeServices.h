@@ -80,6 +80,7 @@ class UnusedFileSystem : public FileSystem
     bool canOpen(const QString&) override { throw unused(); }
     FolderInfo getFolder(const QString&) override { throw unused(); }
     QStringList subFolderNames(const QString&) override { throw unused(); }
+    bool canCreateFilesIn(const QString&) override { throw unused(); }
     static RunTimeError unused()
     {
         return RunTimeError(-1, QStringLiteral("file system not available in this test"));
