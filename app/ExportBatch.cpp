@@ -1,6 +1,6 @@
 #include "app/ExportBatch.h"
 
-#include "app/CommandLineExport.h"
+#include "app/CommandLineText.h"
 #include "platform/HostPath.h"
 #include "platform/RunTimeError.h"
 
@@ -26,8 +26,8 @@ QString errorLine(const QString& workbook, const QString& description, const QSt
                   bool where)
 {
     const QString prefix =
-        workbook.isEmpty() ? QString() : CommandLineExport::shown(workbook) + QStringLiteral(": ");
-    QString line = QStringLiteral("error: ") + prefix + CommandLineExport::inUserTerms(description);
+        workbook.isEmpty() ? QString() : CommandLineText::shown(workbook) + QStringLiteral(": ");
+    QString line = QStringLiteral("error: ") + prefix + CommandLineText::inUserTerms(description);
     if (where)
         line += QStringLiteral(" (") + location.trimmed() + QStringLiteral(" at line ") +
                 QString::number(lineTag) + u')';
@@ -202,7 +202,7 @@ void BatchLog::finished(int position)
 void BatchLog::lost(int position, const QString& why)
 {
     line(position,
-         QStringLiteral("error: ") + CommandLineExport::shown(hostOf(position)) + QStringLiteral(": ") + why,
+         QStringLiteral("error: ") + CommandLineText::shown(hostOf(position)) + QStringLiteral(": ") + why,
          true);
     finished(position);
 }
@@ -306,7 +306,7 @@ void BatchLog::show()
         if (!r.headerShown) {
             r.headerShown = true;
             m_console.messageBox(QStringLiteral("[%1/%2] ").arg(m_next).arg(count()) +
-                                     ExportRun::kProcessing + CommandLineExport::shown(hostOf(m_next)),
+                                     ExportRun::kProcessing + CommandLineText::shown(hostOf(m_next)),
                                  MsgBoxButtons::Ok, MsgBoxIcon::None);
         }
         const std::vector<Line> lines = r.inOrder();

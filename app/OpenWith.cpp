@@ -1,6 +1,7 @@
 #include "app/OpenWith.h"
 
 #include "app/CommandLineExport.h"
+#include "app/CommandLineText.h"
 #include "platform/HostPath.h"
 
 #include <QFile>
@@ -11,17 +12,17 @@ DropData OpenWithDrop(const QStringList& paths, QTextStream& err)
 {
     DropData data;
     for (const QString& argument : paths) {
-        const QString host = CommandLineExport::hostPathOf(argument);
+        const QString host = CommandLineText::hostPathOf(argument);
         const QByteArray encoded = QFile::encodeName(host);
         // A name that Windows path text cannot hold would name another file.
-        QString problem = CommandLineExport::inexpressibleReason(host);
+        QString problem = CommandLineText::inexpressibleReason(host);
         if (problem.isEmpty() && !QFileInfo::exists(host))
             problem = QStringLiteral("no such file or folder");
         else if (problem.isEmpty() &&
                  ::access(encoded.constData(), QFileInfo(host).isDir() ? R_OK | X_OK : R_OK) != 0)
             problem = QStringLiteral("permission denied");
         if (!problem.isEmpty()) {
-            err << CommandLineExport::kPrefix << "skipped " << CommandLineExport::shown(argument) << ": "
+            err << CommandLineExport::kPrefix << "skipped " << CommandLineText::shown(argument) << ": "
                 << problem << '\n';
             continue;
         }

@@ -115,7 +115,7 @@ int main(int argc, char* argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (arguments.size() == 2 && arguments[1] == ExportWorkers::kWorkerArgument)
         return exportWorker(argc, argv);
-    if (CommandLineExport::wanted(arguments))
+    if (CommandLineOptions::wanted(arguments))
         return exportFromCommandLine(argc, argv);
     return showWindow(argc, argv);
 }

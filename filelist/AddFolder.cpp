@@ -172,3 +172,41 @@ bool AddFolder::HasUnsafeCharacters(const QString& name)
     }
     return false;
 }
+
+void AddFolder::addFilesOfTree(QStringList folders, const QString& pattern, Trap* trap,
+                               const std::function<void(const QString& path)>& add)
+{
+    const auto step = [trap](int lineTag, const auto& body) {
+        return trap ? trap->step(lineTag, body) : ignoringErrors(body);
+    };
+    const auto test = [trap](int lineTag, const auto& condition) {
+        if (trap)
+            return trap->test(lineTag, condition);
+        bool passed = false;
+        ignoringErrors([&] { passed = condition(); });
+        return passed;
+    };
+
+    step(112, [&] { GetSubDirectories2016(folders, true); });
+    for (QString folder : std::as_const(folders)) {
+        step(116, [&] { folder.chop(1); });
+        // A folder whose listing fails adds nothing; it never lends its names to the next one.
+        QStringList names;
+        if (!step(118, [&] { names = GetFilesInFolder(folder, pattern); }))
+            continue;
+        for (const QString& name : std::as_const(names)) {
+            if (test(122, [&] { return name.startsWith(u'~'); }))
+                continue;
+            QString path;
+            step(124, [&] { path = folder + u'\\' + name; });
+            // The attribute value is read only for a file that can be opened.
+            if (test(126, [&] { return CanOpenFile(path) && m_fs.attributes(path) != kHiddenArchiveFile; })) {
+                // Without a trap, what the list does with it is the caller's.
+                if (trap)
+                    trap->step(126, [&] { add(CollapseBackslashes(path)); });
+                else
+                    add(CollapseBackslashes(path));
+            }
+        }
+    }
+}

@@ -8,6 +8,7 @@
 class ErrorReporter;
 class FileSystem;
 struct FolderIdentity;
+class Trap;
 class Ui;
 
 // Folder browsing and scanning, shared by the folder scan, folder drops and the sample files.
@@ -20,6 +21,7 @@ class AddFolder
     static constexpr int kHiddenSystemFolder = 22; // directory + system + hidden
     static constexpr int kHiddenSystemFolderLink = 1046; // the same, as a link
     static constexpr int kFileListingMask = 6;           // hidden and system files too
+    static constexpr int kHiddenArchiveFile = 34;        // files of exactly this value are not added
 
     AddFolder(FileSystem& fs, Ui& ui, ErrorReporter& reporter) : m_fs(fs), m_ui(ui), m_reporter(reporter) {}
 
@@ -49,6 +51,17 @@ class AddFolder
     // can be opened, hidden and system files included, in enumeration order. Listing errors
     // reach the caller.
     QStringList GetFilesInFolder(QString folder, const QString& pattern);
+
+    // The one walk of a folder tree that adds files, for the folder scan, a folder drop and the
+    // command line: folders (each ending in "\\") and every sub-folder of theirs, each file that
+    // matches pattern handed to add (as CollapseBackslashes gives it), except "~" files (an
+    // office's lock files), files that cannot be opened and hidden archive files, which are left
+    // out on purpose. Under a trap, each step is one of the folder scan's line tags and an error
+    // is reported and passed (a file whose test fails is added, as the scan adds it); without
+    // one, errors are absorbed: a folder that cannot be listed adds nothing and a file that
+    // cannot be examined is left out.
+    void addFilesOfTree(QStringList folders, const QString& pattern, Trap* trap,
+                        const std::function<void(const QString& path)>& add);
 
     // True when the file can be opened for attribute access; folders and unknown paths give false.
     bool CanOpenFile(const QString& path);

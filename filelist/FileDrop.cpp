@@ -1,14 +1,9 @@
 #include "filelist/FileDrop.h"
 
-#include "common/PathHelpers.h"
 #include "common/Trap.h"
 #include "platform/Controls.h"
 #include "platform/FileSystem.h"
 #include "platform/Ui.h"
-
-namespace {
-constexpr int kHiddenArchiveFile = 34;
-}
 
 void FileDrop::ListView1_OLEDragOver(const DropData& data, int& effect)
 {
@@ -48,23 +43,6 @@ void FileDrop::ListView1_OLEDragDrop(const DropData& data)
 
 void FileDrop::addFolderTree(const QString& folder)
 {
-    QStringList folders{folder + u'\\'};
-    m_addFolder.GetSubDirectories2016(folders, true);
-    for (QString f : folders) {
-        f.chop(1);
-        QStringList names;
-        if (!ignoringErrors([&] { names = m_addFolder.GetFilesInFolder(f, QStringLiteral("*.*")); }))
-            continue; // a folder that cannot be listed adds nothing
-        for (const QString& name : names) {
-            if (name.startsWith(u'~'))
-                continue;
-            const QString path = f + u'\\' + name;
-            bool wanted = false;
-            ignoringErrors([&] {
-                wanted = m_addFolder.CanOpenFile(path) && m_fs.attributes(path) != kHiddenArchiveFile;
-            });
-            if (wanted)
-                m_list.add(CollapseBackslashes(path));
-        }
-    }
+    m_addFolder.addFilesOfTree({folder + u'\\'}, QStringLiteral("*.*"), nullptr,
+                               [&](const QString& path) { m_list.add(path); });
 }

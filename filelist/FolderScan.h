@@ -23,11 +23,10 @@ class FolderScan
                        "all doc files, etc.)");
     static inline const QString kDefaultExtension = QStringLiteral("xls");
     static inline const QString kFolderPrompt = QStringLiteral("Please select folder:");
-    static constexpr int kHiddenArchiveFile = 34; // files of exactly this value are not added
 
     FolderScan(WindowControl& window, ListViewControl& list, Ui& ui, FileSystem& fs,
                FolderDialog& folderDialog, SettingsStore& store, ErrorReporter& reporter)
-        : m_window(window), m_list(list), m_ui(ui), m_fs(fs), m_folderDialog(folderDialog), m_store(store),
+        : m_window(window), m_list(list), m_ui(ui), m_folderDialog(folderDialog), m_store(store),
           m_reporter(reporter), m_addFolder(fs, ui, reporter)
     {
     }
@@ -38,7 +37,6 @@ class FolderScan
     WindowControl& m_window;
     ListViewControl& m_list;
     Ui& m_ui;
-    FileSystem& m_fs;
     FolderDialog& m_folderDialog;
     SettingsStore& m_store;
     ErrorReporter& m_reporter;
