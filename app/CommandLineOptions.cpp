@@ -34,9 +34,19 @@ void appendWrapped(QString& out, QString line, const QStringList& words, qsizety
     out += line + u'\n';
 }
 
-QStringList wordsOf(QLatin1StringView text)
+// The words of a text, a phrase in double quotes kept as one, so that no line breaks it.
+QStringList wordsOf(const QString& text)
 {
-    return QString(text).split(u' ', Qt::SkipEmptyParts);
+    QStringList words;
+    bool quoted = false;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (quoted)
+            words.last() += u' ' + word;
+        else
+            words.append(word);
+        quoted = quoted != (word.count(u'"') % 2 == 1);
+    }
+    return words;
 }
 
 // "--name VALUE", "-h, --help": an option as the help and the synopsis write it.
@@ -148,10 +158,12 @@ QString helpText()
     }
     synopsis.append(u"PATH..."_s);
     appendWrapped(out, u"       orvelle --export"_s, synopsis, 24);
-    out += u"\n"
-           "Without --export, opens the window with the given workbooks and folders in its list.\n"
-           "\n"
-           "Options:\n"_s;
+    out += u'\n';
+    appendWrapped(
+        out, {},
+        wordsOf(u"Without --export, opens the window with the given workbooks and folders in its list."_s),
+        0);
+    out += u"\nOptions:\n"_s;
     for (const Option& o : table()) {
         const QString head = u"  "_s + spelled(o);
         QString line = head.leftJustified(kDescriptionColumn);
@@ -159,18 +171,27 @@ QString helpText()
             out += head + u'\n';
             line = QString(kDescriptionColumn, u' ');
         }
-        appendWrapped(out, line, wordsOf(o.description), kDescriptionColumn);
+        appendWrapped(out, line, wordsOf(QString(o.description)), kDescriptionColumn);
     }
-    out += u"\n"
-           "A PATH that is a folder is searched with all its sub-folders; every file or folder the\n"
-           "search passes over is named. A PDF that existed before the run is replaced; one that\n"
-           "this run made for another workbook is not (that is an error). Your remembered window\n"
-           "settings are neither read nor changed.\n"
-           "\n"
-           "Exit status: 0 every workbook made its PDFs, 1 some failed or were passed over, or none\n"
-           "  was found, 2 usage error;\n"
-           "  129, 130, 143 ended by SIGHUP, SIGINT (Ctrl+C) or SIGTERM: the workbook under way\n"
-           "  is finished first, the later ones are not begun. A second Ctrl+C ends at once.\n"_s;
+    out += u'\n';
+    appendWrapped(
+        out, {},
+        wordsOf(u"A PATH that is a folder is searched with all its sub-folders; every file or folder the "
+                "search passes over is named. A PDF that existed before the run is replaced; one that "
+                "this run made for another workbook is not (that is an error). Your remembered window "
+                "settings are neither read nor changed."_s),
+        0);
+    out += u'\n';
+    appendWrapped(
+        out, {},
+        wordsOf(u"Exit status: 0 every workbook made its PDFs, 1 some failed or were passed over, or "
+                "none was found, 2 usage error;"_s),
+        2);
+    appendWrapped(
+        out, u"  "_s,
+        wordsOf(u"129, 130, 143 ended by SIGHUP, SIGINT (Ctrl+C) or SIGTERM: the workbook under way is "
+                "finished first, the later ones are not begun. A second Ctrl+C ends at once."_s),
+        2);
     return out;
 }
 
