@@ -598,8 +598,9 @@ bool PosixFileSystem::canCreateFilesIn(const QString& folder)
     if (!host)
         return false;
     struct stat st;
+    // Creating a file asks the effective user's rights, so this asks them too.
     return ::stat(host->constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::access(host->constData(), W_OK | X_OK) == 0;
+           ::faccessat(AT_FDCWD, host->constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::optional<FolderIdentity> PosixFileSystem::folderIdentity(const QString& path)

@@ -475,6 +475,28 @@ TEST_F(PosixFileSystemTest, AFolderReachedThroughLinksHasOneIdentity)
     EXPECT_FALSE(fs.folderIdentity(QStringLiteral("D:\\")).has_value());
 }
 
+// Whether the command line may save into a folder: links followed, the user's own rights.
+TEST_F(PosixFileSystemTest, FilesCanBeCreatedOnlyInFoldersTheUserMayWrite)
+{
+    tree.file(QStringLiteral("open/book.xls"));
+    tree.dir(QStringLiteral("shut"));
+    tree.chmod(QStringLiteral("shut"), 0555);
+    tree.symlink(QStringLiteral("linked"), tree.host(QStringLiteral("open")));
+    tree.symlink(QStringLiteral("gone"), tree.host(QStringLiteral("nothing")));
+    const QString result = runUnprivileged([&] {
+        QStringList can;
+        for (const char* relative : {"open", "linked", "shut", "open\\book.xls", "gone", "nothing"}) {
+            if (fs.canCreateFilesIn(tree.win(QString::fromUtf8(relative))))
+                can.append(QString::fromUtf8(relative));
+        }
+        if (fs.canCreateFilesIn(QStringLiteral("D:\\")) || fs.canCreateFilesIn(QString()))
+            can.append(QStringLiteral("no host path"));
+        return can.join(u' ');
+    });
+    tree.chmod(QStringLiteral("shut"), 0755);
+    EXPECT_EQ(result, QStringLiteral("open linked"));
+}
+
 TEST_F(PosixFileSystemTest, RefusedListingsRaisePermissionDenied)
 {
     tree.file(QStringLiteral("closed/inner/book.xls"));
