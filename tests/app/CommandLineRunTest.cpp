@@ -1,14 +1,7 @@
 // The command line's run on the fake engine with the real PDF printer, registry file and files:
 // what a person would be asked is printed and answered so that the run goes on.
 
-#include "app/CommandLineExport.h"
-#include "platform/headless/HeadlessControls.h"
-#include "platform/headless/HeadlessServices.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "platform/registry/RegistryFile.h"
-#include "printer/PrinterList.h"
-#include "printer/PrinterSpooler.h"
-#include "support/FakeEngine.h"
+#include "ConsoleRun.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -22,47 +15,28 @@ namespace {
 TEST(CommandLineRun, PrintsTheRunningInstanceWarningOnOneLineAndGoesOn)
 {
     TestEnvironment env;
-    PrinterList().add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
+    installPdfPrinter();
     const QString book = env.writeFile(u"in/Q1.xlsx"_s, "described to the fake engine");
     const QString out = env.mkdir(u"out"_s);
 
-    RegistryFile registry;
-    PrinterSpooler printers(registry);
-    FakeEngine engine;
-    engine.printers = &printers;
-    engine.registry = &registry;
-    engine.runningInstanceName = u"Microsoft Excel"_s;
+    ConsoleRun r;
+    r.engine.registry = &r.registry;
+    r.engine.runningInstanceName = u"Microsoft Excel"_s;
     FakeWorkbookLayout layout;
     layout.sheets = {FakeSheetSpec{u"Sales"_s, true, 5, 3, u"Region"_s, 0}};
-    engine.addWorkbook(TestEnvironment::windowsPath(book), layout);
+    r.engine.addWorkbook(TestEnvironment::windowsPath(book), layout);
 
-    QString errText;
-    QString outText;
-    QTextStream err(&errText);
-    QTextStream outStream(&outText);
-    ConsoleUi ui(err, CommandLineExport::kPrefix);
-    PosixFileSystem fileSystem;
-    HeadlessShell shell;
-    CancelledDialogs dialogs;
-    RunOnlySettings settings;
-    HeadlessForm1 form;
-    CommandLineExport command(outStream, err);
-    ASSERT_FALSE(command.parse({u"orvelle"_s, u"--export"_s, u"--to"_s, out, book}));
-    EXPECT_EQ(
-        command.run(Services{ui, fileSystem, shell, dialogs, dialogs, settings, registry, printers, engine},
-                    form.controls()),
-        CommandLineExport::kAllMade)
-        << errText.toStdString();
+    ASSERT_TRUE(r.parse({u"--export"_s, u"--to"_s, out, book}));
+    EXPECT_EQ(r.run(), CommandLineExport::kAllMade) << r.errText.toStdString();
 
-    const QStringList lines = errText.split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines,
+    EXPECT_EQ(r.lines(),
               (QStringList{u"orvelle: Excel may be open. It is recommended that you close Excel first. Use "
                            u"Ctrl+Alt+Del > Task Manager > EXCEL.EXE if necessary. Would you like to proceed "
                            u"anyway? [Yes]"_s,
                            u"orvelle: [1/1] Processing: "_s + book, u"orvelle: Done."_s}));
-    EXPECT_TRUE(outText.isEmpty());
+    EXPECT_TRUE(r.outText.isEmpty());
     EXPECT_TRUE(QFile::exists(out + u"/Q1.pdf"_s));
-    EXPECT_EQ(engine.opened, QStringList{TestEnvironment::windowsPath(book)});
+    EXPECT_EQ(r.engine.opened, QStringList{TestEnvironment::windowsPath(book)});
 }
 
 // The engine is told how to make the PDFs before the first workbook opens, whatever the mode,
@@ -93,43 +67,26 @@ TEST(CommandLineRun, TellsTheEngineHowToMakeThePdfsBeforeTheFirstOpen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestEnvironment env;
-        PrinterList().add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
+        installPdfPrinter();
         const QString book = env.writeFile(u"in/Q1.xlsx"_s, "described to the fake engine");
         const QString out = env.mkdir(u"out"_s);
-        RegistryFile registry;
-        PrinterSpooler printers(registry);
-        FakeEngine engine;
-        engine.printers = &printers;
+        ConsoleRun r;
         FakeWorkbookLayout layout;
         layout.sheets = {FakeSheetSpec{u"Sales"_s, true, 5, 3, u"Region"_s, 0},
                          FakeSheetSpec{u"Costs"_s, true, 4, 2, u"Item"_s, 0}};
-        engine.addWorkbook(TestEnvironment::windowsPath(book), layout);
+        r.engine.addWorkbook(TestEnvironment::windowsPath(book), layout);
 
-        QString errText, outText;
-        QTextStream err(&errText), outStream(&outText);
-        ConsoleUi ui(err, CommandLineExport::kPrefix);
-        PosixFileSystem fileSystem;
-        HeadlessShell shell;
-        CancelledDialogs dialogs;
-        RunOnlySettings settings;
-        HeadlessForm1 form;
-        CommandLineExport command(outStream, err);
-        ASSERT_FALSE(command.parse(QStringList{u"orvelle"_s, u"--export"_s} + c.options +
-                                   QStringList{u"--to"_s, out, book}));
-        EXPECT_EQ(command.request().output, c.output);
-        EXPECT_EQ(command.run(
-                      Services{ui, fileSystem, shell, dialogs, dialogs, settings, registry, printers, engine},
-                      form.controls()),
-                  CommandLineExport::kAllMade)
-            << errText.toStdString();
+        ASSERT_TRUE(r.parse(QStringList{u"--export"_s} + c.options + QStringList{u"--to"_s, out, book}));
+        EXPECT_EQ(r.command.request().output, c.output);
+        EXPECT_EQ(r.run(), CommandLineExport::kAllMade) << r.errText.toStdString();
 
-        const QStringList set = engine.log.filter(u"SetPdfOutput"_s);
+        const QStringList set = r.engine.log.filter(u"SetPdfOutput"_s);
         EXPECT_EQ(set, QStringList{u"#0 "_s + QString::fromLatin1(c.logged)});
         ASSERT_FALSE(set.isEmpty());
-        EXPECT_LT(engine.log.indexOf(set.first()),
-                  engine.log.indexOf(QRegularExpression(u".*Workbooks.Open.*"_s)));
-        ASSERT_FALSE(engine.jobs.isEmpty());
-        for (const FakePrintJob& job : engine.jobs)
+        EXPECT_LT(r.engine.log.indexOf(set.first()),
+                  r.engine.log.indexOf(QRegularExpression(u".*Workbooks.Open.*"_s)));
+        ASSERT_FALSE(r.engine.jobs.isEmpty());
+        for (const FakePrintJob& job : r.engine.jobs)
             EXPECT_EQ(job.output, c.output);
     }
 }
@@ -139,37 +96,22 @@ TEST(CommandLineRun, TellsTheEngineHowToMakeThePdfsBeforeTheFirstOpen)
 TEST(CommandLineRun, AnOutputTheEngineCannotMakeFailsTheRunBeforeAnyWorkbook)
 {
     TestEnvironment env;
-    PrinterList().add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
+    installPdfPrinter();
     const QString book = env.writeFile(u"in/Q1.xlsx"_s, "described to the fake engine");
     const QString out = env.mkdir(u"out"_s);
-    RegistryFile registry;
-    PrinterSpooler printers(registry);
-    FakeEngine engine;
-    engine.printers = &printers;
+    ConsoleRun r;
     FakeWorkbookLayout layout;
     layout.sheets = {FakeSheetSpec{u"Sales"_s, true, 5, 3, u"Region"_s, 0}};
-    engine.addWorkbook(TestEnvironment::windowsPath(book), layout);
-    engine.failOn(
+    r.engine.addWorkbook(TestEnvironment::windowsPath(book), layout);
+    r.engine.failOn(
         FakeOp::SetPdfOutput,
         RunTimeError::engineError(u"This spreadsheet engine cannot make archival or scaled PDFs."_s));
 
-    QString errText, outText;
-    QTextStream err(&errText), outStream(&outText);
-    ConsoleUi ui(err, CommandLineExport::kPrefix);
-    PosixFileSystem fileSystem;
-    HeadlessShell shell;
-    CancelledDialogs dialogs;
-    RunOnlySettings settings;
-    HeadlessForm1 form;
-    CommandLineExport command(outStream, err);
-    ASSERT_FALSE(command.parse({u"orvelle"_s, u"--export"_s, u"--pdfa"_s, u"--to"_s, out, book}));
-    EXPECT_EQ(
-        command.run(Services{ui, fileSystem, shell, dialogs, dialogs, settings, registry, printers, engine},
-                    form.controls()),
-        CommandLineExport::kSomeFailed);
-    EXPECT_EQ(errText.split(u'\n', Qt::SkipEmptyParts),
+    ASSERT_TRUE(r.parse({u"--export"_s, u"--pdfa"_s, u"--to"_s, out, book}));
+    EXPECT_EQ(r.run(), CommandLineExport::kSomeFailed);
+    EXPECT_EQ(r.lines(),
               QStringList{u"orvelle: error: This spreadsheet engine cannot make archival or scaled PDFs."_s});
-    EXPECT_TRUE(engine.opened.isEmpty());
+    EXPECT_TRUE(r.engine.opened.isEmpty());
     EXPECT_FALSE(QFile::exists(out + u"/Q1.pdf"_s));
 }
 
@@ -179,46 +121,28 @@ TEST(CommandLineRun, AnOutputTheEngineCannotMakeFailsTheRunBeforeAnyWorkbook)
 TEST(CommandLineRun, ProblemsAreOneLineEachInTheUsersTerms)
 {
     TestEnvironment env;
-    PrinterList().add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
+    installPdfPrinter();
     const QString book = env.writeFile(u"in/two\nlines.xlsx"_s, "described to the fake engine");
     const QString out = env.mkdir(u"out"_s);
     const QString windowsBook = TestEnvironment::windowsPath(book);
 
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "verbose" : "plain");
-        RegistryFile registry;
-        PrinterSpooler printers(registry);
-        FakeEngine engine;
-        engine.printers = &printers;
-        engine.registry = &registry;
-        engine.failOn(FakeOp::WorkbooksOpen,
-                      RunTimeError::engineError(u"'"_s + windowsBook + u"' could not be found."_s));
-        QString errText;
-        QString outText;
-        QTextStream err(&errText);
-        QTextStream outStream(&outText);
-        ConsoleUi ui(err, CommandLineExport::kPrefix);
-        PosixFileSystem fileSystem;
-        HeadlessShell shell;
-        CancelledDialogs dialogs;
-        RunOnlySettings settings;
-        HeadlessForm1 form;
-        CommandLineExport command(outStream, err);
-        QStringList arguments{u"orvelle"_s, u"--export"_s, u"--to"_s, out, book};
+        ConsoleRun r;
+        r.engine.registry = &r.registry;
+        r.engine.failOn(FakeOp::WorkbooksOpen,
+                        RunTimeError::engineError(u"'"_s + windowsBook + u"' could not be found."_s));
+        QStringList arguments{u"--export"_s, u"--to"_s, out, book};
         if (verbose)
-            arguments.insert(2, u"--verbose"_s);
-        ASSERT_FALSE(command.parse(arguments));
-        EXPECT_EQ(command.run(
-                      Services{ui, fileSystem, shell, dialogs, dialogs, settings, registry, printers, engine},
-                      form.controls()),
-                  CommandLineExport::kSomeFailed);
+            arguments.insert(1, u"--verbose"_s);
+        ASSERT_TRUE(r.parse(arguments));
+        EXPECT_EQ(r.run(), CommandLineExport::kSomeFailed);
         const QString shown = env.root() + u"/in/two\\nlines.xlsx"_s;
         QString error = u"orvelle: error: "_s + shown + u": '"_s + shown + u"' could not be found."_s;
         if (verbose)
             error += u" (in Quennet2021/08/31.Form1.PushButton2_Click at line 124)"_s;
-        const QStringList lines = errText.split(u'\n', Qt::SkipEmptyParts);
-        EXPECT_TRUE(lines.contains(u"orvelle: [1/1] Processing: "_s + shown)) << errText.toStdString();
-        EXPECT_TRUE(lines.contains(error)) << errText.toStdString();
+        EXPECT_TRUE(r.lines().contains(u"orvelle: [1/1] Processing: "_s + shown)) << r.errText.toStdString();
+        EXPECT_TRUE(r.lines().contains(error)) << r.errText.toStdString();
     }
 }
 
