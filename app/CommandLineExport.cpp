@@ -1,6 +1,7 @@
 #include "app/CommandLineExport.h"
 
 #include "app/CommandLineChecks.h"
+#include "app/CommandLineList.h"
 #include "app/CommandLineText.h"
 
 #include "app/ExportBatch.h"
@@ -9,18 +10,13 @@
 #include "common/Trap.h"
 #include "export/Excel1.h"
 #include "export/ExportRun.h"
-#include "filelist/AddFolder.h"
-#include "filelist/FolderScan.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
-#include "platform/HostPath.h"
 #include "platform/Printers.h"
 #include "platform/Secret.h"
 #include "platform/Ui.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
@@ -32,14 +28,8 @@
 
 namespace {
 
-using CommandLineText::inexpressibleReason;
 using CommandLineText::shown;
-
-// One line on the console: the console's message box is a line on standard error.
-void writeLine(Ui& console, const QString& text)
-{
-    console.messageBox(text, MsgBoxButtons::Ok, MsgBoxIcon::None);
-}
+using CommandLineText::writeLine;
 
 // Every report of a trapped step of the list's making as one line.
 class ConsoleErrorReport : public ErrorReporter
@@ -91,27 +81,6 @@ void applyOptions(const Form1Controls& controls, const ExportRequest& r, const Q
         controls.option8.setValue(true);
         controls.text1.setText(folderText);
     }
-}
-
-// Why the folder search passed over a file or folder, in the user's terms.
-QString passedOverReason(const QString& path, AddFolder::PassedOver why, const QString& detail)
-{
-    switch (why) {
-    case AddFolder::PassedOver::NameNotFollowed:
-        return QStringLiteral("not searched: the folder search does not follow a folder whose name holds a "
-                              "control character, \"?\", \"\\\" or bytes that are not UTF-8 text");
-    case AddFolder::PassedOver::NameTooLong:
-        return QStringLiteral("not searched: its name is too long for the folder search (%1 characters or "
-                              "more)")
-            .arg(AddFolder::kMaxPathLength);
-    case AddFolder::PassedOver::FolderNotListed:
-        return QStringLiteral("not searched: the folder cannot be listed (%1)").arg(detail);
-    case AddFolder::PassedOver::FileNotOpened:
-        return path.contains(u'?') ? QStringLiteral("its name holds \"\\\" or bytes that are not UTF-8 text, "
-                                                    "so it cannot be opened here")
-                                   : QStringLiteral("it cannot be opened");
-    }
-    return {};
 }
 
 } // namespace
@@ -210,54 +179,14 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
     const Form1Controls& controls = window;
 
     // Files are listed as given; folders are searched as the folder scan searches them.
-    AddFolder addFolder(services.fileSystem, services.ui, reporter);
-    addFolder.setPassedOverHandler(
-        [&](const QString& path, AddFolder::PassedOver why, const QString& detail) {
-            ++notTaken;
-            writeLine(ui, QStringLiteral("skipped ") + shown(HostPath::toHost(path).value_or(path)) +
-                              QStringLiteral(": ") + passedOverReason(path, why, detail));
-        });
-    Trap trap(reporter, FolderScan::kLocation);
-    const QString pattern = QStringLiteral("*.") + r.extension;
-    for (const QString& path : r.paths) {
-        // A name that Windows path text cannot hold would name another file: named, not taken.
-        if (const QString why = inexpressibleReason(path); !why.isEmpty()) {
-            ++notTaken;
-            writeLine(ui, QStringLiteral("error: ") + shown(path) + QStringLiteral(": ") + why);
-            continue;
-        }
-        const QString text = HostPath::fromHost(path);
-        if (!checks.isFolder(path)) {
-            controls.listView1.add(text);
-            continue;
-        }
-        addFolder.addFilesOfTree({text.endsWith(u'\\') ? text : text + u'\\'}, pattern, &trap,
-                                 [&](const QString& file) { controls.listView1.add(file); });
-    }
+    notTaken += CommandLineList::fill(r, services.fileSystem, ui, reporter, controls.listView1);
     if (controls.listView1.count() == 0) {
         writeLine(ui, QStringLiteral("no workbooks found (files of the extension %1 in the folders given)")
                           .arg(r.extension));
         return kSomeFailed;
     }
     if (r.beside) {
-        // A folder that cannot be written to costs only its own workbooks.
-        QHash<QString, bool> writable;
-        QList<int> refused;
-        for (int i = 1; i <= controls.listView1.count(); ++i) {
-            const QString workbook = HostPath::toHost(controls.listView1.itemText(i)).value_or(QString());
-            const QString folder = QFileInfo(workbook).absolutePath();
-            if (!writable.contains(folder))
-                writable.insert(folder, checks.canSaveIn(folder));
-            if (writable.value(folder))
-                continue;
-            refused.prepend(i);
-            ++notTaken;
-            writeLine(ui, QStringLiteral("error: ") + shown(workbook) +
-                              QStringLiteral(": its folder cannot be written to, so its PDFs cannot be saved "
-                                             "beside it"));
-        }
-        for (const int i : std::as_const(refused))
-            controls.listView1.remove(i);
+        notTaken += CommandLineList::takeOffUnwritableFolders(services.fileSystem, ui, controls.listView1);
         if (controls.listView1.count() == 0)
             return kSomeFailed;
     }

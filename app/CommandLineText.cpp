@@ -1,6 +1,7 @@
 #include "app/CommandLineText.h"
 
 #include "platform/HostPath.h"
+#include "platform/Ui.h"
 
 #include <QDir>
 #include <QUrl>
@@ -91,6 +92,11 @@ QString hostPathOf(const QString& argument)
     if (path.startsWith(QStringLiteral("file://")))
         path = QUrl(path).toLocalFile();
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+void writeLine(Ui& console, const QString& text)
+{
+    console.messageBox(text, MsgBoxButtons::Ok, MsgBoxIcon::None);
 }
 
 } // namespace CommandLineText

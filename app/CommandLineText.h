@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Ui;
+
 // Paths and texts as the command line takes and shows them: every line it writes is one line,
 // whatever a name holds.
 namespace CommandLineText {
@@ -18,5 +20,8 @@ QString inUserTerms(const QString& description);
 // Why a host path given on the command line cannot be taken, or "" when it can: its name cannot
 // be written as a path here without naming another file.
 QString inexpressibleReason(const QString& hostPath);
+
+// One line on the console: the console's message box is a line on standard error.
+void writeLine(Ui& console, const QString& text);
 
 } // namespace CommandLineText
