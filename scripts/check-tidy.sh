@@ -17,7 +17,10 @@ mapfile -t sources < <(git ls-files -- 'app/*.cpp' 'settings/*.cpp' 'filelist/*.
 status=0
 run-clang-tidy -quiet -p "$BUILD_DIR" -j "$(nproc)" "${sources[@]/#/$PWD/}" 2>&1 |
   sed 's/\x1b\[[0-9;]*m//g' > "$BUILD_DIR/clang-tidy.log" || status=$?
-if grep -E "(warning|error): " "$BUILD_DIR/clang-tidy.log"; then
+# Only findings in our own files count: the analyser also follows calls into Qt's templates and
+# reports there what it cannot see through (QMetaObject::invokeMethod's slot object, owned by
+# the queued event, reads as a leak).
+if grep -E "^$PWD/[^:]+:[0-9]+:[0-9]+: (warning|error): " "$BUILD_DIR/clang-tidy.log"; then
   echo "check-tidy: findings above (full log: $BUILD_DIR/clang-tidy.log)" >&2
   exit 1
 fi

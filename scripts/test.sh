@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-format.sh
 scripts/build.sh
+# The static checks that find real faults (use after move, leaks, dangling handles).
+scripts/check-tidy.sh
 BUILD_DIR=${ORVELLE_BUILD_DIR:-build}
 # The engine's own window (cell-block picking) needs an X server; everything else runs on
 # Qt's offscreen platform.
