@@ -3,6 +3,7 @@
 #include "app/CommandLineChecks.h"
 #include "app/CommandLineList.h"
 #include "app/CommandLineText.h"
+#include "app/PasswordFile.h"
 
 #include "app/ExportBatch.h"
 #include "app/ExportWorkers.h"
@@ -16,7 +17,6 @@
 #include "platform/Secret.h"
 #include "platform/Ui.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
@@ -114,39 +114,6 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
     return std::nullopt;
 }
 
-std::optional<QStringList> CommandLineExport::readPasswords() const
-{
-    QFile file;
-    bool opened = false;
-    if (m_request.passwordFile == u"-") {
-        opened = file.open(stdin, QIODevice::ReadOnly);
-    } else {
-        file.setFileName(m_request.passwordFile);
-        opened = file.open(QIODevice::ReadOnly);
-    }
-    if (!opened)
-        return std::nullopt;
-    QByteArray text = file.readAll();
-    const bool failed = file.error() != QFileDevice::NoError;
-    QStringList passwords;
-    qsizetype start = 0;
-    while (!failed && start < text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0)
-            end = text.size();
-        qsizetype length = end - start;
-        if (length > 0 && text.at(start + length - 1) == '\r')
-            --length;
-        if (length > 0)
-            passwords.append(QString::fromUtf8(text.constData() + start, length));
-        start = end + 1;
-    }
-    Secret::wipe(text);
-    if (failed)
-        return std::nullopt;
-    return passwords;
-}
-
 int CommandLineExport::run(const Services& services, const Form1Controls& window)
 {
     Ui& ui = services.ui;
@@ -160,7 +127,7 @@ int CommandLineExport::run(const Services& services, const Form1Controls& window
     // Read once, here: a worker is handed them over its pipe, never the file's name to read again.
     QStringList passwords;
     if (!r.passwordFile.isEmpty()) {
-        std::optional<QStringList> read = readPasswords();
+        std::optional<QStringList> read = readPasswordFile(r.passwordFile);
         if (!read)
             return usageError(
                 QStringLiteral("%1: the password file cannot be read")

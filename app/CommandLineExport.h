@@ -53,8 +53,6 @@ class CommandLineExport
 
   private:
     int usageError(const QString& message);
-    // The lines of the password file, or nothing when it cannot be read.
-    std::optional<QStringList> readPasswords() const;
     int stopped(Ui& console);
 
     QTextStream& m_out;
