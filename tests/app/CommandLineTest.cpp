@@ -2,7 +2,7 @@
 // file and workbooks, in a private folder and without a display. Each row names the options,
 // the PDFs that must appear (and no others) and the exit status.
 
-#include "printer/PrinterList.h"
+#include "PdfPrinter.h"
 #include "support/RealFiles.h"
 #include "support/TestEnvironment.h"
 
@@ -41,7 +41,7 @@ class CommandLine : public ::testing::Test
   protected:
     void SetUp() override
     {
-        PrinterList().add({u"Kestrane PDF Writer"_s, u"CPW2:"_s});
+        installPdfPrinter();
         QFile::copy(kFixtures + u"/Book1.xlsx"_s, env.mkdir(u"in"_s) + u"/Book1.xlsx"_s);
         QFile::copy(kFixtures + u"/SimpleWithPrintArea.xls"_s, env.root() + u"/in/SimpleWithPrintArea.xls"_s);
         QFile::copy(kFixtures + u"/any_sheets.xlsx"_s, env.mkdir(u"in/sub"_s) + u"/any_sheets.xlsx"_s);

@@ -3,24 +3,18 @@
 // One "orvelle --export ..." run in this process, on the fake engine with the real PDF printer,
 // registry file and files: what the console writes is kept, line by line.
 
+#include "PdfPrinter.h"
 #include "app/CommandLineExport.h"
 #include "platform/headless/HeadlessControls.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/registry/RegistryFile.h"
-#include "printer/PrinterList.h"
 #include "printer/PrinterSpooler.h"
 #include "support/FakeEngine.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
-
-// The PDF printer as its installation lists it, in the test's private environment.
-inline void installPdfPrinter()
-{
-    PrinterList().add({QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")});
-}
 
 // Made inside the test's private environment, after the printer is installed. The engine prints
 // through the printers; a test that needs the engine to see the registry too says so.

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "printer/PrinterList.h"
+
+// The PDF printer as its installation lists it, in the test's private environment.
+inline void installPdfPrinter()
+{
+    PrinterList().add({QStringLiteral("Kestrane PDF Writer"), QStringLiteral("CPW2:")});
+}
