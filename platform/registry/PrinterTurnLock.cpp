@@ -1,6 +1,6 @@
 #include "platform/registry/PrinterTurnLock.h"
 
-#include "platform/registry/RegistryFile.h"
+#include "platform/registry/RegistryLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +68,7 @@ QString PrinterTurnLock::filePathFor(const QString& registryFilePath)
 
 QString PrinterTurnLock::defaultFilePath()
 {
-    return filePathFor(RegistryFile::defaultFilePath());
+    return filePathFor(RegistryLocation::defaultFilePath());
 }
 
 bool PrinterTurnLock::take()

@@ -2,12 +2,12 @@
 
 #include "platform/Ansi.h"
 #include "platform/registry/PrinterTurnLock.h"
+#include "platform/registry/RegistryLocation.h"
 #include "platform/registry/RegistryText.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -80,8 +80,7 @@ RegistryFile::RegistryFile(QString filePath) : m_filePath(std::move(filePath)) {
 
 QString RegistryFile::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/registry/HKEY_CURRENT_USER.ini");
+    return RegistryLocation::defaultFilePath();
 }
 
 std::optional<QString> RegistryFile::pathOf(RegKey key) const
