@@ -6,8 +6,8 @@
 #include "platform/Printers.h"
 #include "platform/uno/EngineErrors.h"
 #include "platform/uno/EngineProcess.h"
-#include "platform/uno/UnoEngine.h"
-#include "platform/uno/WorkbookLoader.h"
+#include "platform/uno/LoadAhead.h"
+#include "platform/uno/UnoEngineOptions.h"
 
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>

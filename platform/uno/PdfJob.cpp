@@ -2,13 +2,13 @@
 
 #include "platform/uno/DocumentView.h"
 #include "platform/uno/EngineState.h"
+#include "platform/uno/PdfRender.h"
 #include "platform/uno/UnoSupport.h"
 
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QUrl>
 
 #include <set>
 #include <utility>
@@ -30,8 +29,6 @@ using namespace css;
 using namespace EngineErrors;
 using DocumentView::isVisible;
 using DocumentView::selectedSheets;
-using UnoSupport::property;
-using UnoSupport::toOU;
 using UnoSupport::toQ;
 
 namespace {
@@ -106,36 +103,6 @@ QString selectedSheetsPageRange(const uno::Reference<frame::XModel>& model,
     return parts.isEmpty() ? QStringLiteral("") : parts.join(u',');
 }
 
-// The number of pages a print of what (a selection, or the document itself for everything)
-// fills. The engine keeps the layout it made for the last such count, and the rendering of the
-// same selection uses it.
-sal_Int32 pageCount(const uno::Reference<frame::XModel>& model, const uno::Any& what)
-{
-    const uno::Reference<view::XRenderable> renderable(model, uno::UNO_QUERY_THROW);
-    return renderable->getRendererCount(what, uno::Sequence<beans::PropertyValue>());
-}
-
-// Stores the PDF rendering of a selection (none: everything) into job; archival makes it PDF/A-2b.
-void render(const uno::Reference<frame::XModel>& model, const uno::Any& selection, const QString& pageRange,
-            const QString& job, bool archival)
-{
-    std::vector<beans::PropertyValue> filterData;
-    if (archival)
-        filterData.push_back(property("SelectPdfVersion", uno::Any(sal_Int32(2))));
-    if (selection.hasValue())
-        filterData.push_back(property("Selection", selection));
-    if (!pageRange.isEmpty())
-        filterData.push_back(property("PageRange", uno::Any(toOU(pageRange))));
-    std::vector<beans::PropertyValue> args = {
-        property("FilterName", uno::Any(OUString("calc_pdf_Export"))),
-        property("FilterData", uno::Any(UnoSupport::sequence(filterData))),
-        property("Overwrite", uno::Any(true)),
-    };
-    uno::Reference<frame::XStorable> storable(model, uno::UNO_QUERY_THROW);
-    storable->storeToURL(toOU(QUrl::fromLocalFile(job).toString(QUrl::FullyEncoded)),
-                         UnoSupport::sequence(args));
-}
-
 // What a print of selection (with a page range) renders, told apart from every other print of the
 // document; empty when it cannot be told.
 QString keyOf(const uno::Any& selection, const QString& pageRange)
@@ -204,7 +171,7 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
         const uno::Sequence<beans::PropertyValue> noOptions;
         // The PDF export renders "everything" as a selection of the document itself.
         const uno::Any what = selection.hasValue() ? selection : uno::Any(doc.model);
-        const sal_Int32 count = pageCount(doc.model, what);
+        const sal_Int32 count = PdfRender::pageCount(doc.model, what);
         // The engine reports one (blank) page when there is nothing at all: only a real page
         // has a place on a sheet.
         bool pages = count > 1;
@@ -222,7 +189,7 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
         useRenderedAhead = !renderedAhead.path.isEmpty() && !printKey.isEmpty() && printKey == renderedWhat &&
                            !uno::Reference<util::XModifiable>(doc.model, uno::UNO_QUERY_THROW)->isModified();
         if (!useRenderedAhead)
-            render(doc.model, selection, pageRange, job, doc.output.archival);
+            PdfRender::render(doc.model, selection, pageRange, job, doc.output.archival);
     });
     if (useRenderedAhead)
         job = std::exchange(renderedAhead.path, QString());
@@ -231,7 +198,7 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
         throw RunTimeError::engineError(
             QStringLiteral("The spreadsheet engine did not produce the print job of %1.").arg(place));
     }
-    if (doc.output.archival && !PdfJob::isArchival(job)) {
+    if (doc.output.archival && !PdfRender::isArchival(job)) {
         QFile::remove(job);
         throw RunTimeError::engineError(
             QStringLiteral(
@@ -256,43 +223,6 @@ void print(AppState& app, DocState& doc, const uno::Any& selection, const QStrin
     QFile::remove(job);
 }
 } // namespace
-
-void PdfJob::renderWholeAhead(const uno::Reference<frame::XModel>& model, const QString& job, bool archival)
-{
-    // The same steps as a print of the whole workbook: the count lays the pages out, and the
-    // rendering uses that layout.
-    pageCount(model, uno::Any(model));
-    render(model, uno::Any(), QString(), job, archival);
-}
-
-bool PdfJob::isArchival(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // The engine writes the identification as plain XMP (never compressed, so that any reader
-    // finds it): <pdfaid:part>2</pdfaid:part> and <pdfaid:conformance>B</pdfaid:conformance>, or
-    // the same as attributes of the description.
-    const QByteArray pdf = file.readAll();
-    const auto valueOf = [&](const QByteArray& name) {
-        QByteArray value;
-        for (qsizetype at = pdf.indexOf(name); at >= 0 && value.isEmpty(); at = pdf.indexOf(name, at + 1)) {
-            qsizetype i = at + name.size();
-            if (i < pdf.size() && pdf[i] == '>')
-                ++i;
-            else if (i + 1 < pdf.size() && pdf[i] == '=' && (pdf[i + 1] == '"' || pdf[i + 1] == '\''))
-                i += 2;
-            else
-                continue;
-            while (i < pdf.size() && QChar::isSpace(uchar(pdf[i])))
-                ++i;
-            while (i < pdf.size() && QChar::isLetterOrNumber(uchar(pdf[i])))
-                value += pdf[i++];
-        }
-        return value;
-    };
-    return valueOf("pdfaid:part") == "2" && valueOf("pdfaid:conformance").toUpper() == "B";
-}
 
 void PdfJob::printWorkbook(AppState& app, DocState& doc, Stage stage)
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 
 #include <QString>
@@ -8,10 +7,11 @@
 struct AppState;
 struct DocState;
 
-// A print of the engine's documents: rendered as a PDF job and handed to the instance's active
-// printer. Nothing to print (a blank sheet, empty cells, a workbook with nothing visible on it)
-// gives no job and an error, as a real print does; the engine is never asked to render it.
-// A document opened for archival PDFs (DocState::output) prints PDF/A-2b, or not at all.
+// A print of the engine's documents: rendered as a PDF job (PdfRender), or taken from a rendering
+// made ahead, and handed to the instance's active printer. Nothing to print (a blank sheet, empty
+// cells, a workbook with nothing visible on it) gives no job and an error, as a real print does;
+// the engine is never asked to render it. A document opened for archival PDFs (DocState::output)
+// prints PDF/A-2b, or not at all.
 namespace PdfJob {
 
 // What DocState::renderedWhat holds for a rendering of the whole workbook.
@@ -31,15 +31,5 @@ void printWorkbook(AppState& app, DocState& doc, Stage stage = Stage::Print);
 void printSelectedSheets(AppState& app, DocState& doc, Stage stage = Stage::Print);
 void printRange(AppState& app, DocState& doc, const css::uno::Reference<css::table::XCellRange>& range,
                 Stage stage = Stage::Print);
-
-// Lays out and renders the print of the whole workbook into job, exactly as printWorkbook
-// would (archival: as PDF/A-2b), with nothing checked and no printer involved: a print rendered
-// ahead, which printWorkbook hands over instead of rendering while the document is unchanged
-// (DocState::renderedAhead). Raises what the engine raises.
-void renderWholeAhead(const css::uno::Reference<css::frame::XModel>& model, const QString& job,
-                      bool archival);
-
-// Whether the PDF file at path says that it is PDF/A-2b in its metadata.
-bool isArchival(const QString& path);
 
 } // namespace PdfJob

@@ -4,6 +4,7 @@
 #include "platform/Secret.h"
 #include "platform/uno/DocumentView.h"
 #include "platform/uno/EngineState.h"
+#include "platform/uno/LoadAhead.h"
 #include "platform/uno/PdfJob.h"
 #include "platform/uno/RangePicker.h"
 #include "platform/uno/UnoSupport.h"
