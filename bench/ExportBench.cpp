@@ -18,6 +18,7 @@
 #include "BenchWorkbooks.h"
 #include "common/Trap.h"
 #include "export/ExportRun.h"
+#include "platform/EngineDecorator.h"
 #include "platform/HostPath.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/registry/RegistryFile.h"
@@ -121,176 +122,19 @@ template <class F> auto timedInto(double& total, F&& call)
     return call();
 }
 
-// An engine call: its seconds go to the engine's total and to its share.
-template <class F> auto timed(F&& call, double& share = g_noShare)
+// Every engine call with its seconds added to the engine's total, and the opens, prints (with
+// their rendering) and closes to their own shares too.
+struct TimedCalls
 {
-    return timedInto(g_engineSeconds, [&] { return timedInto(share, call); });
-}
-
-class TimedRange : public ExcelRange
-{
-  public:
-    explicit TimedRange(std::shared_ptr<ExcelRange> r) : m(std::move(r)) {}
-    void printOut(int c, bool k) override
+    template <class F> auto operator()(EngineCall what, F&& fn) -> decltype(fn())
     {
-        timed([&] { m->printOut(c, k); }, g_printSeconds);
+        double& share = what == EngineCall::Open                                  ? g_openSeconds
+                        : what == EngineCall::Print || what == EngineCall::Render ? g_printSeconds
+                        : what == EngineCall::Close                               ? g_closeSeconds
+                                                                                  : g_noShare;
+        return timedInto(g_engineSeconds, [&] { return timedInto(share, fn); });
     }
-    std::shared_ptr<ExcelRange> m;
-};
-
-class TimedSheet : public ExcelWorksheet
-{
-  public:
-    explicit TimedSheet(std::shared_ptr<ExcelWorksheet> s) : m(std::move(s)) {}
-    void select() override
-    {
-        timed([&] { m->select(); });
-    }
-    int usedRangeLastRow() override
-    {
-        return timed([&] { return m->usedRangeLastRow(); });
-    }
-    int usedRangeLastColumn() override
-    {
-        return timed([&] { return m->usedRangeLastColumn(); });
-    }
-    QString cellText(int r, int c) override
-    {
-        return timed([&] { return m->cellText(r, c); });
-    }
-    int index() override
-    {
-        return timed([&] { return m->index(); });
-    }
-    QString name() override
-    {
-        return timed([&] { return m->name(); });
-    }
-    bool visible() override
-    {
-        return timed([&] { return m->visible(); });
-    }
-    std::shared_ptr<ExcelWorksheet> m;
-};
-
-std::shared_ptr<ExcelWorksheet> wrap(std::shared_ptr<ExcelWorksheet> s)
-{
-    return s ? std::make_shared<TimedSheet>(std::move(s)) : nullptr;
-}
-
-class TimedBook : public ExcelWorkbook
-{
-  public:
-    explicit TimedBook(std::shared_ptr<ExcelWorkbook> b) : m(std::move(b)) {}
-    std::vector<std::shared_ptr<ExcelWorksheet>> worksheets() override
-    {
-        auto sheets = timed([&] { return m->worksheets(); });
-        for (auto& s : sheets)
-            s = wrap(s);
-        return sheets;
-    }
-    void printOut(int c, bool k) override
-    {
-        timed([&] { m->printOut(c, k); }, g_printSeconds);
-    }
-    void close() override
-    {
-        timed([&] { m->close(); }, g_closeSeconds);
-    }
-    std::shared_ptr<ExcelWorkbook> m;
-};
-
-std::shared_ptr<ExcelWorkbook> wrap(std::shared_ptr<ExcelWorkbook> b)
-{
-    return b ? std::make_shared<TimedBook>(std::move(b)) : nullptr;
-}
-
-class TimedApplication : public ExcelApplication
-{
-  public:
-    explicit TimedApplication(std::shared_ptr<ExcelApplication> a) : m(std::move(a)) {}
-    QString defaultProperty() override
-    {
-        return timed([&] { return m->defaultProperty(); });
-    }
-    std::shared_ptr<ExcelWorkbook> workbooksOpen(const QString& p) override
-    {
-        return wrap(timed([&] { return m->workbooksOpen(p); }, g_openSeconds));
-    }
-    int workbooksCount() override
-    {
-        return timed([&] { return m->workbooksCount(); });
-    }
-    std::shared_ptr<ExcelWorkbook> workbooks(int n) override
-    {
-        return wrap(timed([&] { return m->workbooks(n); }));
-    }
-    std::shared_ptr<ExcelWorkbook> activeWorkbook() override
-    {
-        return wrap(timed([&] { return m->activeWorkbook(); }));
-    }
-    std::shared_ptr<ExcelWorksheet> activeSheet() override
-    {
-        return wrap(timed([&] { return m->activeSheet(); }));
-    }
-    void printOutSelectedSheets(int c, bool k) override
-    {
-        timed([&] { m->printOutSelectedSheets(c, k); }, g_printSeconds);
-    }
-    bool visible() override
-    {
-        return timed([&] { return m->visible(); });
-    }
-    void setVisible(bool v) override
-    {
-        timed([&] { m->setVisible(v); });
-    }
-    std::shared_ptr<ExcelRange> inputBoxRange(const QString& p, int t) override
-    {
-        auto r = timed([&] { return m->inputBoxRange(p, t); });
-        return r ? std::make_shared<TimedRange>(r) : nullptr;
-    }
-    QString activePrinter() override
-    {
-        return timed([&] { return m->activePrinter(); });
-    }
-    void setActivePrinter(const QString& p) override
-    {
-        timed([&] { m->setActivePrinter(p); });
-    }
-    void setDisplayAlerts(bool d) override
-    {
-        timed([&] { m->setDisplayAlerts(d); });
-    }
-    void quit() override
-    {
-        timed([&] { m->quit(); });
-    }
-    std::shared_ptr<ExcelApplication> m;
-};
-
-class TimedEngine : public ExcelEngine
-{
-  public:
-    explicit TimedEngine(ExcelEngine& e) : m(e) {}
-    std::shared_ptr<ExcelApplication> createApplication() override
-    {
-        return std::make_shared<TimedApplication>(timed([&] { return m.createApplication(); }));
-    }
-    std::shared_ptr<ExcelApplication> getActiveApplication() override
-    {
-        return std::make_shared<TimedApplication>(timed([&] { return m.getActiveApplication(); }));
-    }
-    // The request only starts the load; its time is the engine's, inside the run's wait.
-    void loadAhead(const QString& path, NextUse use) override
-    {
-        timed([&] { m.loadAhead(path, use); });
-    }
-    void discardLoadAhead() override
-    {
-        timed([&] { m.discardLoadAhead(); });
-    }
-    ExcelEngine& m;
+    template <class T> void release(std::shared_ptr<T>&) {}
 };
 
 // The registry and the file deletes with their time added up as well.
@@ -399,7 +243,8 @@ int main(int argc, char** argv)
     UnoEngine engine(spooler, UnoEngineOptions{});
     BenchUi ui;
     FakeServices fakes;
-    TimedEngine timedEngine(engine);
+    TimedCalls timedCalls;
+    DecoratedEngine<TimedCalls> timedEngine(engine, timedCalls);
     Services services{ui,
                       fileSystem,
                       fakes.shell,

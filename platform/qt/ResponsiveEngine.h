@@ -1,23 +1,43 @@
 #pragma once
 
 #include "platform/Engine.h"
+#include "platform/EngineDecorator.h"
 #include "platform/PrinterTurn.h"
 #include "platform/Printers.h"
 
-class ResponsiveWait;
+#include "platform/qt/ResponsiveWait.h"
+
+#include <memory>
+
+// Every engine call through the wait, and the release of an object whose last reference may
+// close what it left open in the engine.
+struct ResponsiveCalls
+{
+    template <class F> auto operator()(EngineCall, F&& fn) -> decltype(fn()) { return wait.call(fn); }
+    template <class T> void release(std::shared_ptr<T>& object)
+    {
+        if (object.use_count() == 1)
+            wait.run([&] { object.reset(); });
+    }
+
+    ResponsiveWait& wait;
+};
+
+// Made before the decorated engine that refers to them.
+struct ResponsiveCallsHolder
+{
+    ResponsiveCalls m_responsiveCalls;
+};
 
 // The spreadsheet engine as the window calls it: every call (and the release of every object it
 // handed out, which may close documents) waits through ResponsiveWait, so the window keeps
-// answering while the engine works, and nothing the run reads changes meanwhile.
-class ResponsiveEngine : public ExcelEngine
+// answering while the engine works, and nothing the run reads changes meanwhile. Throwing the
+// document loaded ahead away waits for the work still under way on it.
+class ResponsiveEngine : private ResponsiveCallsHolder, public DecoratedEngine<ResponsiveCalls>
 {
   public:
     ResponsiveEngine(ExcelEngine& engine, ResponsiveWait& wait);
 
-    std::shared_ptr<ExcelApplication> createApplication() override;
-    std::shared_ptr<ExcelApplication> getActiveApplication() override;
-    void loadAhead(const QString& path, NextUse use) override;
-    void discardLoadAhead() override;
     // The engine asks the source from its own thread; the source is asked on the program's
     // thread, since it may show a box.
     void setPasswordSource(PasswordSource* source) override;
@@ -37,9 +57,7 @@ class ResponsiveEngine : public ExcelEngine
         ResponsiveWait& m_wait;
     };
 
-    ExcelEngine& m_engine;
-    ResponsiveWait& m_wait;
-    ProgramThreadPasswords m_passwords{m_wait};
+    ProgramThreadPasswords m_passwords;
 };
 
 // The printers as the window calls them: the hand-over of a job and the wait for the printer's
