@@ -55,30 +55,30 @@ void applyOptions(const Form1Controls& controls, const ExportRequest& r, const Q
 {
     switch (r.mode) {
     case ExportRequest::Mode::AllSheets:
-        controls.option1.setValue(true);
+        controls.option(Option::AllSheets).setValue(true);
         break;
     case ExportRequest::Mode::ActiveSheet:
-        controls.option3.setValue(true);
+        controls.option(Option::ActiveSheet).setValue(true);
         break;
     case ExportRequest::Mode::EachSheet:
-        controls.option2.setValue(true);
+        controls.option(Option::EachSheet).setValue(true);
         break;
     }
     switch (r.naming) {
     case ExportRequest::Naming::FileName:
-        controls.option5.setValue(true);
+        controls.option(Option::WorkbookName).setValue(true);
         break;
     case ExportRequest::Naming::SheetName:
-        controls.option6.setValue(true);
+        controls.option(Option::SheetName).setValue(true);
         break;
     case ExportRequest::Naming::FileAndSheetName:
-        controls.option7.setValue(true);
+        controls.option(Option::WorkbookAndSheetName).setValue(true);
         break;
     }
     if (r.beside) {
-        controls.option9.setValue(true);
+        controls.option(Option::BesideWorkbook).setValue(true);
     } else {
-        controls.option8.setValue(true);
+        controls.option(Option::ChosenFolder).setValue(true);
         controls.text1.setText(folderText);
     }
 }
@@ -101,7 +101,7 @@ std::optional<int> CommandLineExport::parse(const QStringList& arguments)
         m_out.flush();
         return kAllMade;
     case CommandLineOptions::Parsed::Outcome::Version:
-        m_out << "orvelle " << ORVELLE_VERSION << '\n';
+        m_out << "orvelle " << ORVELLE_VERSION << '\n' << kLicence;
         m_out.flush();
         return kAllMade;
     case CommandLineOptions::Parsed::Outcome::UsageError:

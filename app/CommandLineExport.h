@@ -22,6 +22,12 @@ class CommandLineExport
     static constexpr int kSomeFailed = 1;
     static constexpr int kUsageError = 2;
     static inline const QString kPrefix = QStringLiteral("orvelle: ");
+    // What --version says after the version line.
+    static inline const QString kLicence =
+        QStringLiteral("Copyright (C) 2026 Kestrane\n"
+                       "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n");
 
     CommandLineExport(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
 

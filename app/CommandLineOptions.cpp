@@ -123,7 +123,7 @@ const QList<Option>& table()
          Kind::OfExport},
         {"verbose"_L1, {}, {}, "say where in the program each error arose"_L1, Kind::OfExport},
         {"help"_L1, "h"_L1, {}, "show this help"_L1, Kind::Information},
-        {"version"_L1, {}, {}, "show the version"_L1, Kind::Information},
+        {"version"_L1, {}, {}, "show the version and the licence"_L1, Kind::Information},
     };
     return options;
 }

@@ -3,7 +3,8 @@
 #include "platform/qt/ResponsiveWait.h"
 
 ResponsiveEngine::ResponsiveEngine(ExcelEngine& engine, ResponsiveWait& wait)
-    : ResponsiveCallsHolder{ResponsiveCalls{wait}}, DecoratedEngine(engine, m_responsiveCalls), m_passwords(wait)
+    : ResponsiveCallsHolder{ResponsiveCalls{wait}}, DecoratedEngine(engine, m_responsiveCalls),
+      m_passwords(wait)
 {
 }
 

@@ -844,8 +844,12 @@ TEST_F(CommandLine, HelpAndVersion)
     EXPECT_TRUE(help.out.contains(u"--fit width"_s));
     const Outcome version = run({u"--version"_s});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.out.contains(QRegularExpression(u"^orvelle \\d+\\.\\d+\\.\\d+\\n$"_s)))
+    // The version line, then the licence as GNU programs state it.
+    EXPECT_TRUE(version.out.contains(QRegularExpression(u"^orvelle \\d+\\.\\d+\\.\\d+\\nCopyright "_s)))
         << version.out.toStdString();
+    EXPECT_TRUE(version.out.contains(u"\nLicense GPLv3+: GNU GPL version 3 or later"_s))
+        << version.out.toStdString();
+    EXPECT_TRUE(version.out.endsWith(u"There is NO WARRANTY, to the extent permitted by law.\n"_s));
 }
 
 } // namespace
