@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  g++ cmake ninja-build pkg-config git clang-format clang-tidy
+  g++ cmake ninja-build pkg-config git clang-format clang-tidy python3
   # reading the parts of a ZIP package that say what it holds
   zlib1g-dev
   # UI toolkit

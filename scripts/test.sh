@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-format.sh
+scripts/check-includes.py
 scripts/build.sh
 # The static checks that find real faults (use after move, leaks, dangling handles).
 scripts/check-tidy.sh
