@@ -32,7 +32,7 @@ BareEngine::BareEngine(const QString& profileRoot) : m(std::make_unique<Impl>(pr
 
 BareEngine::~BareEngine()
 {
-    m->process.stop(std::chrono::seconds(10));
+    m->process.stop(std::chrono::seconds(10), "the bench is done");
 }
 
 double BareEngine::loadAndStore(const QStringList& hostPaths, const QString& outFolder, int& made)

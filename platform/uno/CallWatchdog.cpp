@@ -1,5 +1,7 @@
 #include "platform/uno/CallWatchdog.h"
 
+#include "platform/uno/EngineLog.h"
+
 #include <csignal>
 
 CallWatchdog::CallWatchdog() : m_thread([this] { loop(); }) {}
@@ -66,6 +68,7 @@ void CallWatchdog::loop()
             m_fired = true;
             m_deadline.reset();
             if (m_watchedPid > 0) {
+                qCInfo(engineLog, "killing engine %d: a call outlasted its deadline", int(m_watchedPid));
                 ::kill(-m_watchedPid, SIGKILL);
                 ::kill(m_watchedPid, SIGKILL);
             }

@@ -1,6 +1,7 @@
 #include "platform/uno/EngineProcess.h"
 
 #include "platform/AbruptEnd.h"
+#include "platform/uno/EngineLog.h"
 #include "platform/uno/JobFolders.h"
 #include "platform/uno/StalePipes.h"
 #include "platform/uno/UnoSupport.h"
@@ -85,7 +86,7 @@ EngineProcess::EngineProcess(EngineProcessSettings settings)
 EngineProcess::~EngineProcess()
 {
     if (m_pid > 0)
-        stop(std::chrono::seconds(3));
+        stop(std::chrono::seconds(3), "its owner goes");
     removeJobFolder();
 }
 
@@ -127,6 +128,10 @@ void EngineProcess::reap(bool wait)
         ::kill(-m_pid, SIGKILL);
         ::kill(m_pid, SIGKILL);
     }
+    if (r == m_pid && WIFSIGNALED(status))
+        qCInfo(engineLog, "engine %d ended by signal %d", int(m_pid), WTERMSIG(status));
+    else if (r == m_pid)
+        qCInfo(engineLog, "engine %d ended with code %d", int(m_pid), WEXITSTATUS(status));
     // Gone (or not ours any more): forget it, and the pipe it can no longer serve.
     AbruptEnd::forget(m_pid);
     m_watchdog.forget();
@@ -139,19 +144,21 @@ void EngineProcess::reap(bool wait)
     StalePipes::removeDeadInstancePipe(m_profile.dir());
 }
 
-void EngineProcess::kill()
+void EngineProcess::kill(const char* why)
 {
     if (m_pid <= 0)
         return;
+    qCInfo(engineLog, "killing engine %d: %s", int(m_pid), why);
     ::kill(-m_pid, SIGKILL);
     ::kill(m_pid, SIGKILL);
     reap(true);
 }
 
-void EngineProcess::stop(std::chrono::milliseconds grace)
+void EngineProcess::stop(std::chrono::milliseconds grace, const char* why)
 {
     if (!isRunning())
         return;
+    qCInfo(engineLog, "stopping engine %d: %s", int(m_pid), why);
     try {
         guarded(std::chrono::duration_cast<std::chrono::milliseconds>(grace), [&] {
             if (m_desktop.is())
@@ -163,7 +170,7 @@ void EngineProcess::stop(std::chrono::milliseconds grace)
     const auto giveUp = std::chrono::steady_clock::now() + grace;
     while (isRunning() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(kPollInterval);
-    kill();
+    kill("it did not end within its grace after being asked to");
 }
 
 QString EngineProcess::jobFolder()
@@ -340,7 +347,7 @@ std::optional<int> EngineProcess::connect(std::chrono::steady_clock::time_point 
         };
         if (::lstat(pipe.constData(), &st) == 0) {
             if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-                kill();
+                kill("its connection could be reached by other users");
                 throw engineStartError(
                     QStringLiteral("its connection %1 could be reached by other users.").arg(m_pipePath));
             }
@@ -356,14 +363,14 @@ std::optional<int> EngineProcess::connect(std::chrono::steady_clock::time_point 
         }
         std::this_thread::sleep_for(kPollInterval);
     }
-    kill();
+    kill("it did not answer within its start's time");
     throw engineStartError(QStringLiteral("it did not answer within %1 seconds.")
                                .arg(std::chrono::duration_cast<std::chrono::seconds>(kStartLimit).count()));
 }
 
 void EngineProcess::start()
 {
-    kill();
+    kill("a new engine replaces it");
     // What an engine that crashed left in its temporary folder is of no use to the next one.
     if (!m_jobFolder.isEmpty())
         QDir(engineTempFolder()).removeRecursively();
@@ -388,19 +395,23 @@ void EngineProcess::start()
         try {
             ended = connect(giveUp);
         } catch (const uno::Exception& e) {
-            kill();
+            kill("its connection failed at its start");
             throw engineStartError(toQ(e.Message));
         } catch (const cppu::BootstrapException& e) {
-            kill();
+            kill("its connection failed at its start");
             throw engineStartError(toQ(e.getMessage()));
         }
         if (!ended)
             break;
         // A fresh profile's first run sets the profile up and asks to be started again.
-        if (*ended == kFirstStartRestartCode && attempt < 3)
+        if (*ended == kFirstStartRestartCode && attempt < 3) {
+            qCInfo(engineLog, "engine set its new profile up and asked to be started again");
             continue;
+        }
         // Success at once means another office of this profile took the request over.
         if (*ended == 0 && attempt < 3) {
+            qCInfo(engineLog, "engine ended at once: another office of its profile took the start over; "
+                              "ending that one and starting again");
             m_profile.endStrays();
             continue;
         }
@@ -409,4 +420,5 @@ void EngineProcess::start()
                                    .arg(m_profile.dir() + QStringLiteral("/engine.log")));
     }
     ++m_generation;
+    qCInfo(engineLog, "engine %d started (profile %s)", int(m_pid), qUtf8Printable(m_profile.dir()));
 }

@@ -39,8 +39,9 @@ class EngineProcess
     void ensureRunning();
     bool isRunning();
     // Asks the office to end (after its documents were closed), then kills it if it lingers.
-    void stop(std::chrono::milliseconds grace);
-    void kill();
+    // why says what for, in the engine's diagnostic log (EngineLog.h).
+    void stop(std::chrono::milliseconds grace, const char* why);
+    void kill(const char* why);
 
     pid_t pid() const { return m_pid; }
     bool headless() const { return m_headless; }

@@ -105,7 +105,7 @@ LoadAhead::Loaded LoadAhead::finish()
 {
     if (m_held->loaded.wait_for(m_openDeadline) == std::future_status::timeout ||
         m_held->result.wait_for(m_printDeadline) == std::future_status::timeout) {
-        m_process.kill();
+        m_process.kill("the work ahead outlasted its deadline");
         m_held->result.wait();
     }
     return m_held->result.get();

@@ -33,14 +33,15 @@ std::shared_ptr<ExcelApplication> UnoEngine::createApplication()
             process.guarded(m_state->options.callDeadline,
                             [&] { return process.desktop()->getFrames()->getCount(); });
         } catch (const RunTimeError&) {
-            process.kill();
+            process.kill("it did not answer between two instances");
         }
     }
     if (process.isRunning() &&
         (m_state->documentsSinceStart >= m_state->options.recycleAfterDocuments || m_state->overgrown()) &&
         m_state->openDocuments() == 0) {
         m_state->loadAhead.discard();
-        process.stop(std::chrono::seconds(3));
+        process.stop(std::chrono::seconds(3), m_state->overgrown() ? "its memory grew past the limit"
+                                                                   : "it served its share of documents");
     }
     if (!process.isRunning()) {
         m_state->loadAhead.discard(); // it went with the office
@@ -132,7 +133,7 @@ void UnoEngine::shutdown()
     }
     m_state->documents.clear();
     // Instances still held elsewhere find their engine gone.
-    process.stop(std::chrono::seconds(3));
+    process.stop(std::chrono::seconds(3), "the program shuts its engine down");
     process.removeJobFolder();
 }
 

@@ -3,16 +3,19 @@
 
 #include "EngineFixture.h"
 
+#include "platform/uno/EngineLog.h"
 #include "platform/uno/UserOffice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <csignal>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -204,6 +207,58 @@ TEST_F(EngineProcessTest, ACallPastItsDeadlineKillsTheEngineAndFails)
     EXPECT_NE(slow.enginePid(), pid);
     EXPECT_EQ(next->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")))->worksheets().size(), 1u);
     next->quit();
+}
+
+// The diagnostic log is silent unless asked for; asked for, it says when an engine started and
+// when and why one was killed or replaced, naming its process.
+std::mutex g_logMutex;
+QStringList g_logLines;
+
+void keepEngineLog(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (qstrcmp(context.category, "orvelle.engine") != 0)
+        return;
+    std::lock_guard lock(g_logMutex);
+    g_logLines.append(message);
+}
+
+TEST_F(EngineProcessTest, TheDiagnosticLogSaysWhenAndWhyTheEngineWasKilledOrReplaced)
+{
+    EXPECT_FALSE(engineLog().isInfoEnabled());
+    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.engine.info=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepEngineLog);
+    const auto lines = [](const QString& pattern) {
+        std::lock_guard lock(g_logMutex);
+        return g_logLines.filter(QRegularExpression(pattern));
+    };
+    {
+        UnoEngineOptions options;
+        options.printDeadline = std::chrono::milliseconds(50);
+        options.recycleAfterDocuments = 1;
+        UnoEngine engine(printers(), options);
+        auto app = engine.createApplication();
+        const qint64 first = engine.enginePid();
+        EXPECT_EQ(lines(QStringLiteral("^engine %1 started ").arg(first)).size(), 1);
+        auto book = app->workbooksOpen(fixture(QStringLiteral("58896.xlsx")));
+        raised([&] { book->printOut(1, true); });
+        EXPECT_EQ(
+            lines(QStringLiteral("^killing engine %1: a call outlasted its deadline$").arg(first)).size(), 1);
+        app->quit();
+
+        auto next = engine.createApplication();
+        const qint64 second = engine.enginePid();
+        EXPECT_EQ(lines(QStringLiteral("^engine %1 started ").arg(second)).size(), 1);
+        next->workbooksOpen(fixture(QStringLiteral("landscape01.xlsx")));
+        next->quit();
+        engine.createApplication()->quit();
+        EXPECT_EQ(lines(QStringLiteral("^stopping engine %1: it served its share of documents$").arg(second))
+                      .size(),
+                  1);
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QStringLiteral("orvelle.engine.info=false"));
+    EXPECT_FALSE(
+        lines(QStringLiteral("^stopping engine \\d+: the program shuts its engine down$")).isEmpty());
 }
 
 TEST_F(EngineProcessTest, TheProcessIsReplacedAfterSomeDocumentsOrPastItsMemoryBetweenInstances)

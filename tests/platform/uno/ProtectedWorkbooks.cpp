@@ -32,7 +32,7 @@ ProtectedWorkbooks::ProtectedWorkbooks(const QString& profileRoot)
 
 ProtectedWorkbooks::~ProtectedWorkbooks()
 {
-    m_process->stop(std::chrono::seconds(3));
+    m_process->stop(std::chrono::seconds(3), "the test is done with it");
 }
 
 void ProtectedWorkbooks::save(const QString& source, const QString& target, const QString& password)

@@ -1,0 +1,3 @@
+#include "platform/uno/EngineLog.h"
+
+Q_LOGGING_CATEGORY(engineLog, "orvelle.engine", QtWarningMsg)
