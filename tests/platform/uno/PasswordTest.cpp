@@ -12,6 +12,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -41,11 +42,16 @@ class ScriptedPasswords : public PasswordSource
 class Password : public EngineFixture
 {
   protected:
+    // The office that encrypts the workbooks is ended with each suite, while the UNO runtime is
+    // still up: at the program's exit it would be too late to ask it to end.
     static ProtectedWorkbooks& writer()
     {
-        static ProtectedWorkbooks instance(env().mkdir(u"writer-profiles"_s));
-        return instance;
+        if (!s_writer)
+            s_writer = std::make_unique<ProtectedWorkbooks>(env().mkdir(u"writer-profiles"_s));
+        return *s_writer;
     }
+    static void TearDownTestSuite() { s_writer.reset(); }
+    static inline std::unique_ptr<ProtectedWorkbooks> s_writer;
 
     // A workbook of one sheet "Secret" holding "inside" in A1, protected with kPassword.
     static QString madeWorkbook(const QString& suffix)
