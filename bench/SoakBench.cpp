@@ -31,6 +31,7 @@
 #include "platform/qt/ResponsiveWait.h"
 #include "platform/wiring/RealPlatform.h"
 #include "printer/PrinterList.h"
+#include "support/EngineStart.h"
 #include "support/TestEnvironment.h"
 
 #include <QAccessible>
@@ -172,17 +173,6 @@ class Desktop
     qint64 m_sink = 0;
     std::thread m_thread;
 };
-
-void startEngine(ExcelEngine& engine)
-{
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        try {
-            engine.createApplication();
-            return;
-        } catch (const RunTimeError&) {
-        }
-    }
-}
 
 struct RunResult
 {

@@ -8,6 +8,7 @@
 #include "platform/qt/MainWindow.h"
 #include "platform/wiring/RealPlatform.h"
 #include "printer/PrinterList.h"
+#include "support/BoxAnswerer.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -24,26 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Answers every message box with its default button, keeping what it said.
-class BoxAnswerer
-{
-  public:
-    BoxAnswerer()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown.append(box->windowTitle() + u": "_s + box->text());
-                box->defaultButton() ? box->defaultButton()->click() : box->accept();
-            }
-        });
-        m_timer.start(20);
-    }
-    QStringList shown;
-
-  private:
-    QTimer m_timer;
-};
 
 QStringList texts(ListViewControl& list)
 {

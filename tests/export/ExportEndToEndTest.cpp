@@ -9,6 +9,7 @@
 #include "platform/uno/UnoEngine.h"
 #include "printer/PrinterList.h"
 #include "printer/PrinterSpooler.h"
+#include "support/EngineStart.h"
 #include "support/RealFiles.h"
 #include "support/ScriptNames.h"
 #include "support/TestEnvironment.h"
@@ -29,17 +30,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void startEngine(UnoEngine& engine)
+void expectEngineStarts(UnoEngine& engine)
 {
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        try {
-            engine.createApplication();
-            return;
-        } catch (const RunTimeError& e) {
-            if (attempt == 3)
-                ADD_FAILURE() << "the engine does not start: " << e.description().toStdString();
-        }
-    }
+    if (const std::optional<RunTimeError> e = startEngine(engine))
+        ADD_FAILURE() << "the engine does not start: " << e->description().toStdString();
 }
 
 QByteArray readAll(const QString& hostPath)
@@ -64,7 +58,7 @@ class ExportEndToEnd : public ::testing::Test
         // the run, as the program's start-up check starts it, and a fresh profile's first start
         // gets a second try.
         m_engine = std::make_unique<UnoEngine>(*m_spooler);
-        startEngine(*m_engine);
+        expectEngineStarts(*m_engine);
         m_fakes.fileSystem = &m_fileSystem;
         m_fakes.registry = m_registry.get();
         m_fakes.printers = m_spooler.get();
@@ -620,7 +614,7 @@ class EngineFaults : public ExportEndToEnd, public ::testing::WithParamInterface
         m_printersWithHook = std::make_unique<PrintersWithHook>(*m_spooler);
         m_registryWithHook = std::make_unique<RegistryWithHook>(*m_registry);
         m_engine = std::make_unique<UnoEngine>(*m_printersWithHook, options);
-        startEngine(*m_engine);
+        expectEngineStarts(*m_engine);
         m_withoutLoadAhead = std::make_unique<EngineWithoutLoadAhead>(*m_engine);
         m_fakes.engine = m_withoutLoadAhead.get();
         m_fakes.printers = m_printersWithHook.get();
@@ -994,7 +988,7 @@ TEST_F(LoadAheadEndToEnd, WorkAheadLongerThanACallDeadlineIsNotTakenForAHang)
     options.callDeadline = std::chrono::seconds(1);
     m_engine->shutdown();
     m_engine = std::make_unique<UnoEngine>(*m_spooler, options);
-    startEngine(*m_engine);
+    expectEngineStarts(*m_engine);
     m_fakes.engine = m_engine.get();
     ExportRun run(m_controls.controls(), m_fakes.services(), m_reporter);
     addText(u"A.fods"_s, u"First book"_s);

@@ -7,6 +7,8 @@
 #include "platform/qt/ResponsiveWait.h"
 #include "platform/wiring/RealPlatform.h"
 #include "printer/PrinterList.h"
+#include "support/BoxAnswerer.h"
+#include "support/EngineStart.h"
 #include "support/RealFiles.h"
 #include "support/TestEnvironment.h"
 
@@ -41,26 +43,6 @@ QWidget* byName(QWidget& window, const QString& name)
     return nullptr;
 }
 
-// Answers every message box with its default button, keeping what it said.
-class BoxAnswerer
-{
-  public:
-    BoxAnswerer()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown.append(box->windowTitle() + u": "_s + box->text());
-                box->defaultButton() ? box->defaultButton()->click() : box->accept();
-            }
-        });
-        m_timer.start(20);
-    }
-    QStringList shown;
-
-  private:
-    QTimer m_timer;
-};
-
 // Hands every event of the objects it watches to a function, and lets it through.
 class EventRecorder : public QObject
 {
@@ -75,19 +57,6 @@ class EventRecorder : public QObject
   private:
     std::function<void(QObject*, QEvent*)> m_seen;
 };
-
-// The start-up check starts the engine; a fresh profile's first start gets a second try here,
-// so that the check finds it running.
-void startEngine(ExcelEngine& engine)
-{
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        try {
-            engine.createApplication();
-            return;
-        } catch (const RunTimeError&) {
-        }
-    }
-}
 
 // The program as started: the real services, the window attached to its logic, the engine
 // running and the window shown.
