@@ -413,6 +413,9 @@ void EngineProcess::start()
             qCInfo(engineLog, "engine ended at once: another office of its profile took the start over; "
                               "ending that one and starting again");
             m_profile.endStrays();
+            // A stray that was stopped still had its pipe accept the request; ended, it leaves
+            // the pipe behind, which the next start would try again.
+            StalePipes::removeDeadInstancePipe(m_profile.dir());
             continue;
         }
         throw engineStartError(QStringLiteral("it ended with code %1 (see %2).")
