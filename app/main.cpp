@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Orvelle: the one place that wires the real implementations to the program's logic.
 
 #include "app/CommandLineExport.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The fixture workbooks the benches time, one per base name (the command-line peer names its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whole commands side by side, in one run, on the same workbooks: "orvelle --export" with two
 // engines against one "soffice --convert-to pdf" call over all the files (a private profile,
 // seeded by a first call that is not timed), and "--jobs 2" against "--jobs 1" in all-sheets

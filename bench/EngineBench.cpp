@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The spreadsheet engine stand-in against its fair peer, measured in the same run on the same
 // workbooks: for each workbook, create an instance, open, print the whole workbook, quit (the
 // stand-in's printer moves each job into place, as the PDF printer does); the peer is one

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times one export run (all sheets into one PDF per workbook, named after the workbook, into a
 // chosen folder) over the fixture workbooks, driven through PushButton2_Click on the real
 // engine and PDF printer, against one command-line conversion of the same files by the office

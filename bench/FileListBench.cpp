@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The folder scan of "Add All Excel Files In Folder" against find(1) on the same generated tree,
 // and the real list widget with 100,000 entries. Prints times and ratios; asserts nothing.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A long run in the real window, as a user starts it: the program's own wiring (real engine, PDF
 // printer, registry file and settings, in a private folder), the window attached to its logic,
 // all sheets into one PDF per workbook, named after the workbook, into one folder.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A screen reader following a window's progress over AT-SPI, for soak_bench --atspi: it listens
 # to the value and name changes the window sends, and every 0.25 s asks the window's progress
 # bar for its name and value. It prints one line per 100 questions with the slowest answer.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "filelist/FileDrop.h"
 
 #include "common/Trap.h"

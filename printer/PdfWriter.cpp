@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "printer/PdfWriter.h"
 
 #include "platform/AbruptEnd.h"

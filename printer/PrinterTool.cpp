@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // kestrane-printer: installs, removes and lists this user's printers.
 
 #include "platform/RunTimeError.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds Orvelle with the default preset of CMakePresets.json (warnings are
 # errors) in ./build, or in $ORVELLE_BUILD_DIR. Uses ccache when it is installed.
 set -euo pipefail

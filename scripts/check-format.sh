@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a tracked C++ file differs from what the project's .clang-format makes of it.
 # scripts/check-format.sh --fix formats them in place instead.
 set -euo pipefail

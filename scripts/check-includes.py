@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fails when the program's sources include each other in a loop.
 
 A header and its source count as one unit (platform/uno/PdfJob.h and .cpp are PdfJob); an

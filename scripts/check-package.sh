@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the build folder, unpacks it into a scratch root and checks what
 # it installs: the layout, its dependencies, the menu entry and AppStream metadata, lintian, the
 # unpacked command line on fixture workbooks (every mode, and a workbook that fails), and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs clang-tidy over the program's own sources (not the tests or benchmarks) with the checks
 # of .clang-tidy, which find real faults: use after move, dangling handles, undefined memory
 # operations, endless loops, the static analyser's core and C++ checks. Needs a configured build

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Orvelle needs to build, run and test.
 # Installs only what is missing; needs root (or sudo) when something is missing.
 set -euo pipefail

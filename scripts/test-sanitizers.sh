@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the asan preset (AddressSanitizer and UndefinedBehaviorSanitizer) and runs the unit and
 # window tests under it; the tests that drive the real engine are left to the ordinary build.
 set -euo pipefail

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-format.sh
 scripts/check-includes.py
+scripts/check-licence.sh
 scripts/build.sh
 # The static checks that find real faults (use after move, leaks, dangling handles).
 scripts/check-tidy.sh

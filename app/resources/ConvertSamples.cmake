@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Converts flat ODF workbooks to .xlsx with the spreadsheet engine.
 #   cmake -DSOFFICE=<soffice> -DPROFILE=<dir> -DOUTDIR=<dir> -DSOURCES=<a.fods;b.fods> -P ConvertSamples.cmake
 file(MAKE_DIRECTORY ${OUTDIR} ${PROFILE})

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the two pointer pictures that ship beside the program, from the drawings below.
 
 HAND-M.CUR is the window's hand pointer over its buttons; its hot spot is the tip of the

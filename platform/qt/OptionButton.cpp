@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/qt/OptionButton.h"
 
 OptionButton::OptionButton(int number, const QString& caption, EventTarget& events, QWidget* parent)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/registry/RegistryHive.h"
 
 bool RegistryHive::sameName(const QString& a, const QString& b)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/uno/CallWatchdog.h"
 
 #include "platform/uno/EngineLog.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The state shared by the engine and the objects it hands out; private to the engine's sources.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The real implementations behind Services, one bundle for each way Orvelle runs: the one place

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The command line's options in-process: what each argument asks for, what is refused and why,
 // which arguments mean the command line rather than the window, and the help, the manual page
 // and the README's synopsis against the one table of options.

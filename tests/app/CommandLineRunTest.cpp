@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The command line's run on the fake engine with the real PDF printer, registry file and files:
 // what a person would be asked is printed and answered so that the run goes on.
 

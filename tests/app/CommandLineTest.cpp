@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // orvelle --export as a script meets it: the real executable, engine, PDF printer, registry
 // file and workbooks, in a private folder and without a display. Each row names the options,
 // the PDFs that must appear (and no others) and the exit status.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // One "orvelle --export ..." run in this process, on the fake engine with the real PDF printer,

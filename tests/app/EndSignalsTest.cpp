@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program told to end by the system mid-run: the real executable, engine, PDF printer and
 // workbooks, in a private folder. Whatever ends it, afterwards no engine of its own runs, no
 // job folder is left, every lock can be taken, and the output folder holds whole PDFs only.

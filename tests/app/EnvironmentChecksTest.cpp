@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/EnvironmentChecks.h"
 #include "support/AppHarness.h"
 #include "support/FakeEngine.h"

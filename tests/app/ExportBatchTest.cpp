@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The command line's batch log: whatever order the engines report in, the lines come out as one
 // engine would give them, and a PDF name belongs to the first workbook in list order.
 

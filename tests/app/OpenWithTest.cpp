@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Workbooks and folders given when the window starts, as a file manager's "Open With" gives
 // them: the real window and services in a private folder, compared with a real drop of the
 // same paths on the list of a second window.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The password file's lines as passwords, read in-process from real files.
 
 #include "app/PasswordFile.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "support/FileTree.h"
 #include "support/QtPrinting.h"
 #include "support/RecordingReporter.h"

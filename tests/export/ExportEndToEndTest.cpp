@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The export run end to end: the real spreadsheet engine, the real PDF printer and registry
 // file, real workbooks in a private folder; the PDFs are read back with poppler. Needs the
 // engine (never skipped) and, for the block of cells, an X display for the engine's window.

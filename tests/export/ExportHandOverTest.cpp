@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The run on the fake engine, but with the real PDF printer, the real registry file and real
 // files in a private folder: the path the run builds must reach the printer through the
 // registry and come out as a PDF holding the right sheet.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A whole export run in a process of its own, headless, on the real engine, printer, registry
 // file and files: the window's controls are fakes set from the command line. Tests start
 // several at once to see what one user's runs side by side do to each other.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The export run on a fake engine described by data: output paths for every mode, naming rule
 // and location, what was printed and in which order, the messages and the progress bar, and
 // how the run behaves when parts of it fail.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Two export runs of one user at the same time, each in its own process with its own engine,
 // sharing the user's registry file and PDF printer as two windows (or a window and a batch
 // run) do. Each run's workbooks have the same names as the other's, so a job saved at the other

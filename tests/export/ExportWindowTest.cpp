@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The whole program as the user meets it: the real window (found by the controls' accessible
 // names), its start-up, the real engine, PDF printer, registry file and settings, in a private
 // folder. The user adds workbooks, picks the options and presses the start button.

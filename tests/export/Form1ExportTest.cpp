@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // "Start Exporting To PDF" on the main window's logic: the click reaches the export run, and
 // its failures come out as the window's own error report.
 

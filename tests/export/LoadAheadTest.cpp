@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Loading the next workbook ahead, during the wait after each workbook, on the fake engine:
 // every run here is made twice, by an engine that loads ahead and by one that cannot, and
 // what the user sees (the PDFs, the reports, the messages, the engine's window) must not

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The run's passwords on the fake engine: the prompt for a workbook that needs one, its answers,
 // a password reused on the next workbooks of the run, passwords given for the run, and work
 // ahead that never asks.

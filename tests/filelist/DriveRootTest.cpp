@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A drive root as the picked or dropped folder, on a small file system described by data (the
 // host's own root is far too big to scan in a test).
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The file list on the real window (offscreen platform), with the real file system: what the
 // user does with the mouse, the keyboard and drops reaches the handlers and changes the list.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "settings/SettingsStore.h"
 #include "platform/ini/IniSettings.h"
 #include "support/FakeServices.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "support/FakeControls.h"
 
 int FakeListView::hitTest(int, int y) const

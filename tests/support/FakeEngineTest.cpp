@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The fake engine is what the export run's unit tests stand on: these pin the behaviour they
 // rely on (objects dying with their instance, failures on cue, the picker's answers, jobs
 // handed to a printer as readable PDFs).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The registry and printers fakes stand in for the real ones in the program's unit tests: these
 // pin what the tests rely on (values readable after the hand-over, calls that fail on cue
 // changing nothing, jobs kept as handed over).

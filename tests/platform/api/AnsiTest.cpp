@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/Ansi.h"
 #include "platform/HostPath.h"
 #include "platform/Windows1252.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/ini/IniSettings.h"
 #include "platform/RunTimeError.h"
 #include "platform/Windows1252.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "GuiSupport.h"
 #include "platform/RunTimeError.h"
 #include "platform/qt/FileListView.h"

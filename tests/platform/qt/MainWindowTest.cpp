@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "GuiSupport.h"
 #include "app/Form1.h"
 #include "platform/ini/IniSettings.h"

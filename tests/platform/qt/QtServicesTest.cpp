@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ModalHelper.h"
 #include "platform/HostPath.h"
 #include "platform/qt/Pictures.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The printer's turn as the system holds it, between real processes of this user: another
 // process takes the lock with the system's flock tool or is a fork of the test.
 

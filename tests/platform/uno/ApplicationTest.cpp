@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The logical instances on the one engine process: workbooks collection, active objects,
 // quitting, the active printer and the hand-over of print jobs.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine process itself: how it starts, what it exposes, how it dies and comes back, and
 // how the user's own office is found without being touched.
 

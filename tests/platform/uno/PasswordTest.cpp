@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Workbooks that need a password to open: the engine asks its password source between loads,
 // tries each answer, and tells a file it cannot decrypt from a damaged one. The workbooks are
 // made by the engine itself in the formats it can protect here (.xls and .ods: its .xlsx export

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How the engine makes its PDFs beyond each workbook's page setup: archival PDF/A-2b and prints
 // scaled to the page width or onto one page, on real workbooks, read back with poppler.
 

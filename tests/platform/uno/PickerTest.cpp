@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Picking a block of cells in the engine's own window, with a user played by xdotool on a
 // private X server.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Worksheets as the each-sheet export sees them: order, names, visibility, used range, cell
 // text, selection, and printing the selected sheet beside hidden and empty ones.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whole-workbook printing of the real fixture workbooks, and the workbooks that must not print.
 
 #include "EngineFixture.h"
