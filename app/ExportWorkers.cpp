@@ -197,7 +197,8 @@ class PipeEvents : public WorkbookEvents
         send(QJsonObject{{QStringLiteral("claim"), outputPath}, {QStringLiteral("tag"), lineTag}});
         const std::optional<QJsonObject> answer = receive();
         if (!answer)
-            throw RunTimeError(75, QStringLiteral("Path/File access error: the batch did not answer"));
+            throw RunTimeError(ErrorNumber::PathFileAccessError,
+                               QStringLiteral("Path/File access error: the batch did not answer"));
         if (!answer->value(QStringLiteral("granted")).toBool())
             throw RunTimeError(answer->value(QStringLiteral("number")).toInt(),
                                answer->value(QStringLiteral("description")).toString());

@@ -64,6 +64,8 @@ class HandOverRegistry
     void closeKey(RegKey key) { m_registry.closeKey(key); }
 
   private:
+    static constexpr long kDiskFull = 112; // ERROR_DISK_FULL
+
     void check(long result, const QString& what) const
     {
         if (result == 0)
@@ -76,17 +78,28 @@ class HandOverRegistry
         case 33:
             why = QStringLiteral("another program has the registry locked");
             break;
+        case kDiskFull:
+            why = QStringLiteral("there is not enough space on the disk");
+            break;
         case 1016:
             why = QStringLiteral("the registry cannot be read or written");
             break;
         default:
             break;
         }
-        throw notHandedOver(m_outputPath,
-                            QStringLiteral("%1 the key HKEY_CURRENT_USER\\%2 failed with system error %3%4.")
-                                .arg(what, Ansi::decode(printerKey()))
-                                .arg(result)
-                                .arg(why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')'));
+        const QString reason =
+            QStringLiteral("%1 the key HKEY_CURRENT_USER\\%2 failed with system error %3%4.")
+                .arg(what, Ansi::decode(printerKey()))
+                .arg(result)
+                .arg(why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')');
+        // A full disk is the runtime's own error, which says what to do about it.
+        if (result == kDiskFull)
+            throw RunTimeError(
+                ErrorNumber::DiskFull,
+                QStringLiteral("Disk full: \"%1\" was not printed, because %2 could not be told "
+                               "where to save it: %3")
+                    .arg(m_outputPath, kPdfPrinterName, reason));
+        throw notHandedOver(m_outputPath, reason);
     }
 
     Registry& m_registry;

@@ -3,6 +3,7 @@
 #include "platform/registry/RegistryFile.h"
 
 #include "platform/Ansi.h"
+#include "platform/RunTimeError.h"
 #include "platform/registry/PrinterTurnLock.h"
 #include "platform/registry/RegistryLocation.h"
 #include "platform/registry/RegistryText.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -70,6 +72,9 @@ class WriteLock
         m_locked = m_lock.tryLock(int(kWriteLockWait.count()));
     }
     bool locked() const { return m_locked; }
+    // Not locked because another writer held the lock, rather than because the lock file could
+    // not be written.
+    bool busy() const { return m_lock.error() == QLockFile::LockFailedError; }
 
   private:
     QLockFile m_lock;
@@ -110,7 +115,7 @@ long RegistryFile::createKeyEx(RegKey root, const QByteArray& subKey, std::uint3
 
     WriteLock lock(m_filePath);
     if (!lock.locked())
-        return LockViolation;
+        return lock.busy() ? LockViolation : writeFailure();
     std::optional<RegistryHive> hive = RegistryText::load(m_filePath);
     if (!hive)
         return RegistryIoFailed;
@@ -123,8 +128,8 @@ long RegistryFile::createKeyEx(RegKey root, const QByteArray& subKey, std::uint3
             if (root != HKEY_CURRENT_USER_KEY && !(m_open.value(root).access & kKeyCreateSubKey))
                 return AccessDenied;
             hive->keys.append(RegistryHive::Key{wanted, {}});
-            if (!RegistryText::store(m_filePath, *hive))
-                return RegistryIoFailed;
+            if (const long stored = store(*hive); stored != Success)
+                return stored;
         }
     }
 
@@ -158,13 +163,33 @@ long RegistryFile::setValueEx(RegKey key, const QByteArray& valueName, std::uint
     }
     WriteLock lock(m_filePath);
     if (!lock.locked())
-        return LockViolation;
+        return lock.busy() ? LockViolation : writeFailure();
     std::optional<RegistryHive> hive = RegistryText::load(m_filePath);
     if (!hive)
         return RegistryIoFailed;
     // Added when removed from the file behind our back: an open key still takes values.
     hive->findOrAdd(*path).setValue(name, text);
-    return RegistryText::store(m_filePath, *hive) ? Success : RegistryIoFailed;
+    return store(*hive);
+}
+
+long RegistryFile::store(const RegistryHive& hive) const
+{
+    QString why;
+    if (RegistryText::store(m_filePath, hive, &why))
+        return Success;
+    return RunTimeError::isDiskFull(0, why) ? DiskFull : writeFailure();
+}
+
+long RegistryFile::writeFailure() const
+{
+    // The lock file's own write does not say why it failed: the file system does.
+    struct statvfs space
+    {
+    };
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_filePath).absolutePath());
+    if (::statvfs(folder.constData(), &space) == 0 && space.f_bavail == 0)
+        return DiskFull;
+    return RegistryIoFailed;
 }
 
 long RegistryFile::closeKey(RegKey key)

@@ -15,6 +15,8 @@
 // Key and value names compare without regard to case, as the system's registry does; the case
 // of the first creation is kept (RegistryHive). Only REG_SZ values are stored; RegistryText
 // reads and writes the file's text.
+struct RegistryHive;
+
 class RegistryFile : public Registry
 {
   public:
@@ -24,6 +26,7 @@ class RegistryFile : public Registry
     static constexpr long InvalidHandle = 6;
     static constexpr long LockViolation = 33;
     static constexpr long InvalidParameter = 87;
+    static constexpr long DiskFull = 112; // the file could not be written: no space left
     static constexpr long BadPathname = 161;
     static constexpr long RegistryIoFailed = 1016;
 
@@ -58,6 +61,11 @@ class RegistryFile : public Registry
     };
 
     std::optional<QString> pathOf(RegKey key) const;
+    // Writes the hive to the file: Success, DiskFull, or RegistryIoFailed.
+    long store(const RegistryHive& hive) const;
+    // Why a write failed: DiskFull when no space is left where the file lives, else
+    // RegistryIoFailed.
+    long writeFailure() const;
 
     QString m_filePath;
     QHash<RegKey, OpenKey> m_open;

@@ -175,18 +175,24 @@ std::optional<RegistryHive> RegistryText::load(const QString& filePath)
     return read(file.readAll());
 }
 
-bool RegistryText::store(const QString& filePath, const RegistryHive& hive)
+bool RegistryText::store(const QString& filePath, const RegistryHive& hive, QString* errorText)
 {
     // QSaveFile writes a temporary file beside the target and renames it over the target on
     // commit, so the printer reading concurrently never sees a truncated file, and a full disk
     // leaves the previous values in place.
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto failed = [&] {
+        if (errorText)
+            *errorText = file.errorString();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     const QByteArray content = write(hive);
     if (file.write(content) != content.size()) {
+        failed();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return file.commit() || failed();
 }

@@ -26,7 +26,8 @@ RegistryHive read(const QByteArray& content);
 // The hive stored at filePath, empty when there is no file; nothing when it cannot be read.
 std::optional<RegistryHive> load(const QString& filePath);
 // Replaces the file at filePath in one rename: a concurrent reader sees the old text or the new,
-// and a failed write leaves the old in place.
-bool store(const QString& filePath, const RegistryHive& hive);
+// and a failed write leaves the old in place. On failure, errorText (if given) gets the
+// system's reason.
+bool store(const QString& filePath, const RegistryHive& hive, QString* errorText = nullptr);
 
 } // namespace RegistryText

@@ -428,6 +428,8 @@ TEST_F(PrintPdfStepsTest, AFailedHandOverIsReportedOnceAndNothingIsPrinted)
         int tag;
         QStringList calls;
         QString reason;
+        long answer = 33; // what the failing call answers
+        int number = ErrorNumber::PathFileAccessError;
     };
     const QString create = QStringLiteral("create 80000001 Software\\Kestrane PDF Writer 0 3f");
     const QString setPath = QStringLiteral("set 2a OutputFile 1 9");
@@ -454,6 +456,14 @@ TEST_F(PrintPdfStepsTest, AFailedHandOverIsReportedOnceAndNothingIsPrinted)
          108,
          {create, setPath, setBypass, close},
          QStringLiteral("writing \"BypassSaveAs\" in the key")},
+        {"the disk is full",
+         false,
+         QStringLiteral("set 2a OutputFile"),
+         104,
+         {create, setPath, close},
+         QStringLiteral("failed with system error 112 (there is not enough space on the disk)"),
+         112,
+         ErrorNumber::DiskFull},
     };
     for (const Case& c : cases) {
         for (bool range : {false, true}) {
@@ -471,6 +481,7 @@ TEST_F(PrintPdfStepsTest, AFailedHandOverIsReportedOnceAndNothingIsPrinted)
             fresh.log.clear();
             registry.calls.clear();
             registry.failing = c.failing;
+            registry.failingAnswer = c.answer;
             printers.printerTurn = FakePrinterTurn();
             printers.printerTurn.refuse = c.turnRefused;
             RecordingReporter reports;
@@ -489,7 +500,7 @@ TEST_F(PrintPdfStepsTest, AFailedHandOverIsReportedOnceAndNothingIsPrinted)
                 EXPECT_EQ(reports.reports[0].location, kLocation);
             }
             ASSERT_EQ(reports.reports.size(), 1);
-            EXPECT_EQ(reports.reports[0].number, ErrorNumber::PathFileAccessError);
+            EXPECT_EQ(reports.reports[0].number, c.number);
             const QString text = reports.reports[0].description;
             EXPECT_TRUE(text.contains(QStringLiteral("\"C:\\Q1.pdf\" was not printed")))
                 << text.toStdString();
