@@ -89,7 +89,12 @@ expect 0 "$SCRATCH/each" "Book1_1.pdf|Book1_2.pdf|SimpleWithPrintArea_1.pdf|any_
   --export --mode each --to "$SCRATCH/each" "$SCRATCH/in"
 expect 0 "$SCRATCH/in/sub" "any_sheets - Visible.pdf" -- --export --mode each --naming both --beside "$SCRATCH/in/sub"
 expect 1 "$SCRATCH/failed" "Book1.pdf" -- --export --to "$SCRATCH/failed" "$SCRATCH/password.xls" "$SCRATCH/in/Book1.xlsx"
-grep -q "^orvelle: error: .*password.* at line 124)$" "$SCRATCH/err" || fail "no report line for the failed workbook"
+grep -q "^orvelle: error: .*/password\.xls: The file 'password\.xls' is password-protected\. [^(]*$" "$SCRATCH/err" \
+  || fail "no report line for the failed workbook"
+expect 1 "$SCRATCH/verbose" "" -- --export --verbose --to "$SCRATCH/verbose" "$SCRATCH/password.xls"
+grep -q "^orvelle: error: .*password.* at line 124)$" "$SCRATCH/err" || fail "--verbose does not say where"
+printf 'not it\npassword\n' | expect 0 "$SCRATCH/opened" "password.pdf" -- \
+  --export --password-file - --to "$SCRATCH/opened" "$SCRATCH/password.xls"
 expect 2 "$SCRATCH/refused" "" -- --export --mode block --to "$SCRATCH/refused" "$SCRATCH/in"
 [ ! -e "$HOME/.config/Kestrane" ] && [ ! -e "$XDG_CONFIG_HOME/Kestrane" ] || fail "the command line wrote settings"
 
