@@ -5,8 +5,10 @@
 // the PDFs that must appear (and no others) and the exit status.
 
 #include "PdfPrinter.h"
+#include "support/QtPrinting.h"
 #include "support/RealFiles.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFileSystems.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -306,22 +308,8 @@ TEST_F(CommandLine, PasswordsFromAFileOpenProtectedWorkbooksAndAreWrittenNowhere
     // Everything below the private root and its environment: home, settings, registry file, the
     // engines' profiles and job folders, temporary files, the PDFs.
     bool sawProfile = false;
-    QDirIterator files(QFileInfo(env.root()).path(), QDir::Files | QDir::Hidden | QDir::System,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        sawProfile = sawProfile || file.endsWith(u"/registrymodifications.xcu"_s);
-        const QByteArray content = f.readAll();
-        for (const QString& guess : guesses) {
-            EXPECT_FALSE(content.contains(guess.toUtf8())) << file.toStdString();
-            EXPECT_FALSE(
-                content.contains(QByteArray(reinterpret_cast<const char*>(guess.utf16()), guess.size() * 2)))
-                << file.toStdString();
-        }
-    }
+    EXPECT_EQ(TestFileSystems::filesHolding(QFileInfo(env.root()).path(), guesses, sawProfile),
+              QStringList());
     EXPECT_TRUE(sawProfile); // the engines' profiles were among them
 }
 

@@ -7,15 +7,13 @@
 #include "printer/PdfWriter.h"
 #include "support/ScriptNames.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFileSystems.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -240,37 +238,17 @@ TEST_F(PrinterSpoolerTest, AFullDiskIsTheRuntimesDiskFull)
     handOver(TestEnvironment::windowsPath(full) + QStringLiteral("\\Q1.pdf"));
     const QString jobFile =
         env.writeFile(QStringLiteral("spool/big.pdf"), "%PDF-1.4\n" + QByteArray(512 * 1024, 'x'));
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
-        QByteArray answer;
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=64k") != 0) {
-            answer = "cannot mount";
-        } else {
-            try {
-                spooler.print(pdfWriter, jobFile, QStringLiteral("Q1.xlsx"));
-                answer = "printed";
-            } catch (const RunTimeError& e) {
-                answer = QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
-            }
+    const std::optional<QByteArray> answer = TestFileSystems::inSmallFileSystem(full, [&] {
+        try {
+            spooler.print(pdfWriter, jobFile, QStringLiteral("Q1.xlsx"));
+            return QByteArrayLiteral("printed");
+        } catch (const RunTimeError& e) {
+            return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
         }
-        [[maybe_unused]] const auto written = ::write(fds[1], answer.constData(), size_t(answer.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray answer;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, n);
-    ::close(fds[0]);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_TRUE(answer.startsWith("61 Disk full: ")) << answer.toStdString();
-    EXPECT_TRUE(answer.contains("Q1.pdf")) << answer.toStdString();
+    });
+    ASSERT_TRUE(answer) << "cannot mount";
+    EXPECT_TRUE(answer->startsWith("61 Disk full: ")) << answer->toStdString();
+    EXPECT_TRUE(answer->contains("Q1.pdf")) << answer->toStdString();
 }
 
 TEST_F(PrinterSpoolerTest, APathItCannotWriteFailsThePrint)

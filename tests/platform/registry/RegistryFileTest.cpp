@@ -4,15 +4,13 @@
 #include "platform/Ansi.h"
 #include "support/ScriptNames.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFileSystems.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -277,42 +275,22 @@ TEST_F(RegistryFileTest, AFullDiskIsSaidSoAndKeepsTheEarlierValues)
         GTEST_SKIP() << "mounting a small file system needs root, as the tests run in CI";
     const QString folder = QFileInfo(registry.filePath()).path();
     QDir().mkpath(folder);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
-        QByteArray answer;
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0) {
-            answer = "cannot mount";
-        } else {
-            const RegKey key = open();
-            const long first = set(key, "OutputFile", "C:\\first.pdf", 12);
-            // Fill what is left of the disk.
-            QFile filler(folder + QStringLiteral("/filler"));
-            if (filler.open(QIODevice::WriteOnly)) {
-                const QByteArray block(4096, 'x');
-                while (filler.write(block) == block.size() && filler.flush()) {
-                }
+    const std::optional<QByteArray> answer = TestFileSystems::inSmallFileSystem(folder, [&] {
+        const RegKey key = open();
+        const long first = set(key, "OutputFile", "C:\\first.pdf", 12);
+        // Fill what is left of the disk.
+        QFile filler(folder + QStringLiteral("/filler"));
+        if (filler.open(QIODevice::WriteOnly)) {
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
             }
-            const long second = set(key, "OutputFile", "C:\\second.pdf", 13);
-            answer = QByteArray::number(first) + ' ' + QByteArray::number(second) + ' ' +
-                     query(QStringLiteral("OutputFile")).value_or(QStringLiteral("none")).toUtf8();
         }
-        [[maybe_unused]] const auto written = ::write(fds[1], answer.constData(), size_t(answer.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray answer;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, n);
-    ::close(fds[0]);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(answer, "0 112 C:\\first.pdf");
+        const long second = set(key, "OutputFile", "C:\\second.pdf", 13);
+        return QByteArray::number(first) + ' ' + QByteArray::number(second) + ' ' +
+               query(QStringLiteral("OutputFile")).value_or(QStringLiteral("none")).toUtf8();
+    });
+    ASSERT_TRUE(answer) << "cannot mount";
+    EXPECT_EQ(*answer, "0 112 C:\\first.pdf");
 }
 
 TEST_F(RegistryFileTest, DamagedLinesDoNotCostTheOtherValues)

@@ -8,11 +8,12 @@
 
 #include "EngineFixture.h"
 #include "ProtectedWorkbooks.h"
+#include "support/QtPrinting.h"
+#include "support/TestFileSystems.h"
 
 #include "platform/HostPath.h"
 #include "platform/uno/WorkbookEncryption.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <memory>
 #include <optional>
@@ -279,25 +280,12 @@ TEST_F(Password, TheEngineWritesNoPasswordAnywhere)
     app->quit();
     engine().shutdown(); // the office writes its profile when it ends
 
-    for (const QString& secret : {kPassword, u"a wrong guess"_s}) {
-        const QList<QByteArray> forms = {
-            secret.toUtf8(), QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)};
-        // The test's files and its environment: home, cache (the engine's profile), temporary files.
-        QDirIterator files(QFileInfo(env().root()).path(), QDir::Files | QDir::Hidden | QDir::System,
-                           QDirIterator::Subdirectories);
-        bool sawProfile = false;
-        while (files.hasNext()) {
-            const QString file = files.next();
-            QFile f(file);
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            sawProfile = sawProfile || file.endsWith(u"/registrymodifications.xcu"_s);
-            const QByteArray content = f.readAll();
-            for (const QByteArray& form : forms)
-                EXPECT_FALSE(content.contains(form)) << qPrintable(file);
-        }
-        EXPECT_TRUE(sawProfile); // the engine's profile was among them
-    }
+    // The test's files and its environment: home, cache (the engine's profile), temporary files.
+    bool sawProfile = false;
+    EXPECT_EQ(TestFileSystems::filesHolding(QFileInfo(env().root()).path(), {kPassword, u"a wrong guess"_s},
+                                            sawProfile),
+              QStringList());
+    EXPECT_TRUE(sawProfile); // the engine's profile was among them
 }
 
 } // namespace
